@@ -10,52 +10,52 @@
 #include "solver/hd.h"
 
 struct SolveSettings {
-  int resolution = 256;  // grid N, 16..2048
-  float size = 1000.0f;
+  int resolution = 512;  // grid N, 16..2048
+  float size = 1000.0f;  // scene units, at least 1
   float height = 250.0f;
-  float featureSize = 300.0f;
+  float featureSize = 600.0f;
   int seed = 1;
-  int octaves = 8;
+  int octaves = 10;
   float ridge = 0.5f;
-  float warp = 0.0f;
+  float warp = 0.35f;
   float offsetX = 0.0f;
   float offsetY = 0.0f;
-  int erosionIters = 0;
-  float rain = 0.0f;
-  float capacity = 0.0f;
-  float erodeRate = 0.0f;
-  float depositRate = 0.0f;
-  float evaporation = 0.0f;
-  int thermalIters = 0;
-  float talus = 35.0f;
-  float riverWidth = 0.0f;
-  float riverDepth = 0.0f;
-  bool useGPU = false;
+  int erosionIters = 160;
+  float rain = 0.012f;
+  float capacity = 0.8f;
+  float erodeRate = 0.25f;
+  float depositRate = 0.25f;
+  float evaporation = 0.015f;
+  int thermalIters = 30;
+  float talus = 36.0f;  // degrees
+  float riverWidth = 40.0f;
+  float riverDepth = 12.0f;
+  bool useGPU = true;
   int type = 0;
   float heightCurve = 1.0f;
   int terraces = 0;
-  float terraceSharp = 0.0f;
+  float terraceSharp = 0.5f;
   float plateau = 0.0f;
   float island = 0.0f;
   int strata = 0;
-  float strataHardness = 0.0f;
+  float strataHardness = 0.6f;
   int smoothIters = 0;
-  int droplets = 0;
-  int dropRadius = 1;
-  float dropErode = 0.0f;
-  float dropDeposit = 0.0f;
-  float dropInertia = 0.0f;
-  float dropCapacity = 0.0f;
-  float terraceTilt = 0.0f;
-  float terraceDir = 0.0f;
+  int droplets = 200;  // thousands per 512 x 512 cells
+  int dropRadius = 2;
+  float dropErode = 0.3f;
+  float dropDeposit = 0.3f;
+  float dropInertia = 0.05f;
+  float dropCapacity = 4.0f;
+  float terraceTilt = 0.0f;  // degrees
+  float terraceDir = 0.0f;   // degrees
   float terraceNoise = 0.0f;
   int renderResolution = 0;  // 0: viewport solve; else the fine grid N
-  float detailAmount = 0.0f;
-  int detailErosion = 0;
-  std::vector<float> riverSamples;  // (x, y) pairs in coarse grid coordinates
+  float detailAmount = 1.0f;
+  int detailErosion = 20;
+  std::vector<float> riverSamples;    // (x, y) pairs in coarse grid coordinates
   const float* sculptGrid = nullptr;  // sculptRes x sculptRes offsets in scene units
   int sculptRes = 0;
-  int sculptRevision = 0;
+  int sculptRevision = 1;  // a new terrain starts at revision 1
 };
 
 struct SolveResult {
@@ -175,10 +175,14 @@ static_assert(sizeof(EroC) == 56 && offsetof(EroC, riverRain) == 36 &&
               offsetof(EroC, strataHardness) == 52);
 static_assert(sizeof(DropC) == 48 && offsetof(DropC, dropSeed) == 12 &&
               offsetof(DropC, heightScale) == 44);
-static_assert(sizeof(UpC) == 56 && offsetof(UpC, seed) == 16 &&
-              offsetof(UpC, coarseHeight) == 24 && offsetof(UpC, coarseRiver) == 48);
+static_assert(sizeof(UpC) == 56 && offsetof(UpC, seed) == 16 && offsetof(UpC, coarseHeight) == 24 &&
+              offsetof(UpC, coarseRiver) == 48);
 
 }  // namespace trn
+
+// Clamps applied whenever SolveSettings is filled from parameters: size at least 1, resolution
+// limited to 2048 and then raised to 16. Every other field is used as given.
+void clampSolveSettings(SolveSettings& s);
 
 // Builders of the kernel records (solver/records.cpp). sculpt replaces the sculpt grid pointer
 // when given (the GPU passes its device copy).
@@ -186,8 +190,7 @@ trn::GenC makeGenC(const SolveSettings& s, int n, const float* sculpt = nullptr)
 trn::EroC makeEroC(const SolveSettings& s, const trn::GenC& g);
 trn::DropC makeDropC(const SolveSettings& s, const trn::GenC& g);
 trn::UpC makeUpC(const SolveSettings& s, int coarseN, int fineN, const float* coarseHeight,
-                 const float* coarseWaterSum, const float* coarseChange,
-                 const float* coarseRiver);
+                 const float* coarseWaterSum, const float* coarseChange, const float* coarseRiver);
 
 // 64-bit cache key over the inputs of a solve (useGPU, the sculpt resolution and the sculpt
 // grid's contents are not hashed).

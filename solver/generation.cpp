@@ -1,0 +1,10 @@
+// CPU pass of generation: every cell's height from cellHeight, rows shared among the OpenMP
+// threads with a static schedule (the CPU twin of kGen).
+#include "solver/generation.h"
+
+void runGeneration(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
+  const int n = grid.n;
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) trn::genCell(x, y, grid, g, e);
+}
