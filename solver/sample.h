@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "solver/hd.h"
+#include "solver/scalar.h"
 
 namespace trn {
 
@@ -12,8 +13,8 @@ namespace trn {
 // edge rather than outside the grid).
 TRN_HD inline float sampleBilinear(const float* field, int n, float fx, float fy) {
   const float hi = static_cast<float>(n - 1);
-  fx = fmaxf(0.0f, fminf(fx, hi));
-  fy = fmaxf(0.0f, fminf(fy, hi));
+  fx = fx > 0.0f ? minf(fx, hi) : 0.0f;
+  fy = fy > 0.0f ? minf(fy, hi) : 0.0f;
   const int x0 = static_cast<int>(fx);
   const int y0 = static_cast<int>(fy);
   const int x1 = x0 + 1 < n ? x0 + 1 : x0;

@@ -8,6 +8,15 @@
 
 namespace trn {
 
+// min and max as plain comparisons: on the host fminf/fmaxf are library calls that hot
+// per-cell loops cannot afford. For non-NaN arguments they return the same values.
+TRN_HD inline float minf(float a, float b) {
+  return b < a ? b : a;
+}
+TRN_HD inline float maxf(float a, float b) {
+  return b > a ? b : a;
+}
+
 TRN_HD inline float clampf(float v, float lo, float hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
