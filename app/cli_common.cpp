@@ -1,0 +1,132 @@
+// Command registry, error reporting and the strict value parsers shared by the commands.
+#include "app/cli_common.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace geolume {
+
+namespace {
+
+std::vector<CommandInfo>& commandList() {
+  static std::vector<CommandInfo> list;
+  return list;
+}
+
+std::string lower(const std::string& s) {
+  std::string r = s;
+  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return r;
+}
+
+// from_chars takes no plus sign: skip one, but only before a digit or a decimal point.
+bool skipPlus(const char*& first, const char* last) {
+  if (first == last) return false;
+  if (*first != '+') return true;
+  ++first;
+  return first != last && (std::isdigit(static_cast<unsigned char>(*first)) || *first == '.');
+}
+
+}  // namespace
+
+void reportError(const std::string& message) {
+  std::string line = message;
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  std::fprintf(stderr, "geolume: error: %s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void reportProgress(const GlobalOptions& options, const std::string& message) {
+  if (options.quiet) return;
+  std::printf("%s\n", message.c_str());
+  std::fflush(stdout);
+}
+
+CommandRegistrar::CommandRegistrar(const char* name, const char* help, CommandSetup setup) {
+  auto& list = commandList();
+  list.push_back({name, help, setup});
+  std::sort(list.begin(), list.end(), [](const CommandInfo& a, const CommandInfo& b) {
+    return std::strcmp(a.name, b.name) < 0;
+  });
+}
+
+const std::vector<CommandInfo>& registeredCommands() {
+  return commandList();
+}
+
+bool parseInt(const std::string& text, int& out) {
+  if (text.empty()) return false;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (!skipPlus(first, last)) return false;
+  int v = 0;
+  const auto [ptr, ec] = std::from_chars(first, last, v);
+  if (ec != std::errc() || ptr != last) return false;
+  out = v;
+  return true;
+}
+
+bool parseFloat(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  if (!skipPlus(first, last)) return false;
+  float v = 0.0f;
+  const auto [ptr, ec] = std::from_chars(first, last, v, std::chars_format::general);
+  if (ec != std::errc() || ptr != last || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool parseBool(const std::string& text, bool& out) {
+  const std::string t = lower(text);
+  if (t == "true" || t == "on" || t == "1") {
+    out = true;
+    return true;
+  }
+  if (t == "false" || t == "off" || t == "0") {
+    out = false;
+    return true;
+  }
+  return false;
+}
+
+bool parseColor(const std::string& text, float out[3]) {
+  float c[3];
+  size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const size_t comma = text.find(',', start);
+    const bool lastPart = i == 2;
+    if (lastPart != (comma == std::string::npos)) return false;
+    const std::string part = text.substr(start, lastPart ? std::string::npos : comma - start);
+    if (!parseFloat(part, c[i]) || c[i] < 0.0f || c[i] > 1.0f) return false;
+    start = comma + 1;
+  }
+  std::copy(c, c + 3, out);
+  return true;
+}
+
+std::vector<SetAssignment> parseSetAssignments(const std::vector<std::string>& sets) {
+  std::vector<SetAssignment> result;
+  for (const std::string& s : sets) {
+    const size_t eq = s.find('=');
+    if (eq == std::string::npos) throw InputError("--set '" + s + "': expected KEY=VALUE");
+    const std::string key = s.substr(0, eq);
+    const size_t dot = key.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == key.size())
+      throw InputError("--set '" + s +
+                       "': the key must be terrain.NAME, material.NAME or scatter.NAME");
+    SetAssignment a{key.substr(0, dot), key.substr(dot + 1), s.substr(eq + 1)};
+    if (a.group != "terrain" && a.group != "material" && a.group != "scatter")
+      throw InputError("--set '" + s + "': unknown group '" + a.group +
+                       "' (expected terrain, material or scatter)");
+    result.push_back(std::move(a));
+  }
+  return result;
+}
+
+}  // namespace geolume

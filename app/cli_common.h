@@ -1,0 +1,92 @@
+// Shared pieces of the geolume commands: the global options, the command registry every
+// app/cmd_*.cpp adds itself to, the one-line error report, and strict parsers for the values
+// of --set (numbers, booleans, colours) and for KEY=VALUE assignments.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace geolume {
+
+// Exit codes of the program.
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;   // the command could not do its work (allocation, device...)
+constexpr int kExitBadInput = 2;  // bad command line, unknown key, bad value, unusable path
+
+// Options that come before (or, by fall-through, after) the command.
+struct GlobalOptions {
+  std::string scene;              // --scene FILE
+  std::string save;               // --save FILE
+  std::vector<std::string> sets;  // --set KEY=VALUE, in command-line order
+  std::string river;              // --river "X,Y;X,Y;..."
+  std::string name = "Terrain";   // --name NAME
+  int threads = 0;                // --threads N; 0 leaves the OpenMP default
+  bool quiet = false;             // --quiet
+};
+
+// Bad input: reported as one line on stderr, exit code 2.
+struct InputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Any other failure of a command: one line on stderr, exit code 1.
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Writes "geolume: error: <message>" as one line to stderr.
+void reportError(const std::string& message);
+
+// Progress / summary line on stdout, suppressed by --quiet.
+void reportProgress(const GlobalOptions& options, const std::string& message);
+
+// A command run after parsing: returns the exit code or throws InputError / CommandError.
+using CommandRun = int (*)(const GlobalOptions& options);
+
+// A command's setup adds its own options and arguments to its subcommand and returns the
+// function that runs it. Options it adds must be bound to storage that outlives parsing
+// (file-scope statics in the command's source file).
+using CommandSetup = CommandRun (*)(CLI::App& command);
+
+struct CommandInfo {
+  const char* name;
+  const char* help;
+  CommandSetup setup;
+};
+
+// Registers a command at static-initialisation time. In a command's source file:
+//   static const geolume::CommandRegistrar kRegistrar{"solve", "Solve ...", &setupSolve};
+struct CommandRegistrar {
+  CommandRegistrar(const char* name, const char* help, CommandSetup setup);
+};
+
+// All registered commands, sorted by name.
+const std::vector<CommandInfo>& registeredCommands();
+
+// Strict whole-string parsers: no leading or trailing spaces, no trailing characters; floats
+// must be finite. Return false on anything else.
+bool parseInt(const std::string& text, int& out);
+bool parseFloat(const std::string& text, float& out);
+// true/false, on/off, 1/0 (letters in any case).
+bool parseBool(const std::string& text, bool& out);
+// "r,g,b" with each component a float in 0..1.
+bool parseColor(const std::string& text, float out[3]);
+
+// One --set: KEY = group.NAME, group one of terrain, material, scatter.
+struct SetAssignment {
+  std::string group;
+  std::string name;
+  std::string value;
+  std::string key() const { return group + "." + name; }
+};
+
+// Splits each KEY=VALUE at its first '='; throws InputError for a malformed assignment or a
+// group other than terrain, material or scatter. Order is kept (a later set of a key wins).
+std::vector<SetAssignment> parseSetAssignments(const std::vector<std::string>& sets);
+
+}  // namespace geolume

@@ -1,0 +1,97 @@
+// geolume solve --dump DIR: fills SolveSettings as a new terrain would from the --set values,
+// solves and writes the result fields and a summary into DIR.
+#include <omp.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include "app/cli_common.h"
+#include "app/solve_dump.h"
+#include "app/terrain_sets.h"
+#include "solver/generation.h"
+#include "solver/records.h"
+
+namespace geolume {
+
+namespace {
+
+struct SolveOptions {
+  std::string dumpDir;
+  // --render-resolution M joins here with the refinement stage.
+};
+SolveOptions gSolve;
+
+// The solve behind the command. Only the generation stage exists so far: heights are
+// generated on a zero grid and the other four fields stay zero. When the pipeline is linked
+// in this becomes the terrain's contract: solveGpu first when useGPU, solveCpu otherwise or
+// when the GPU declines.
+void runSolve(const SolveSettings& s, SolveResult& r) {
+  const int n = s.resolution;
+  const size_t cells = static_cast<size_t>(n) * n;
+  try {
+    r.height.assign(cells, 0.0f);
+    r.waterSum.assign(cells, 0.0f);
+    r.heightChange.assign(cells, 0.0f);
+    r.riverMask.assign(cells, 0.0f);
+    r.dropFlow.assign(cells, 0.0f);
+  } catch (const std::bad_alloc&) {
+    r = SolveResult{};
+    return;
+  }
+  trn::Grid grid{};
+  grid.n = n;
+  grid.height = r.height.data();
+  const trn::GenC g = makeGenC(s, n);
+  const trn::EroC e = makeEroC(s, g);
+  runGeneration(grid, g, e);
+  r.resolution = n;
+  r.onGpu = 0;
+  std::snprintf(r.device, sizeof r.device, "%s", "CPU");
+}
+
+int runSolveCommand(const GlobalOptions& options) {
+  if (!options.scene.empty()) throw InputError("--scene is not supported yet");
+  if (!options.save.empty()) throw InputError("--save is not supported yet");
+  if (!options.river.empty()) throw InputError("--river is not supported yet");
+
+  // A new terrain's settings: parameter defaults, sculpt revision 1, no sculpt grid.
+  SolveSettings settings;
+  applyTerrainSets(settings, parseSetAssignments(options.sets));
+  clampSolveSettings(settings);
+
+  SolveResult result;
+  const auto start = std::chrono::steady_clock::now();
+  runSolve(settings, result);
+  const auto end = std::chrono::steady_clock::now();
+  if (result.resolution == 0) throw CommandError("the grid could not be allocated");
+  result.solveMs = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() / 1e6;
+
+  try {
+    writeSolveDump(gSolve.dumpDir, settings, result, omp_get_max_threads());
+  } catch (const std::filesystem::filesystem_error& e) {
+    throw InputError("cannot write dump folder '" + gSolve.dumpDir + "': " + e.code().message());
+  }
+  char line[256];
+  std::snprintf(line, sizeof line, "solved %dx%d on %s in %.1f ms -> %s", result.resolution,
+                result.resolution, result.device, result.solveMs, gSolve.dumpDir.c_str());
+  reportProgress(options, line);
+  return kExitOk;
+}
+
+CommandRun setupSolve(CLI::App& command) {
+  command.add_option("--dump", gSolve.dumpDir, "Folder for the result fields and result.json")
+      ->required();
+  return &runSolveCommand;
+}
+
+const CommandRegistrar kSolveRegistrar{"solve", "Solve a terrain and dump the result fields",
+                                       &setupSolve};
+
+}  // namespace
+
+}  // namespace geolume

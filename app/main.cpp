@@ -1,0 +1,78 @@
+// geolume: the command-line host. Parses the global options, hands the rest to the command
+// chosen (each app/cmd_*.cpp registers one) and maps failures to exit codes: 2 for bad input,
+// 1 for a command that could not do its work.
+#include <omp.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "app/cli_common.h"
+
+namespace {
+
+using geolume::GlobalOptions;
+
+void addGlobalOptions(CLI::App& app, GlobalOptions& o) {
+  app.add_option("--scene", o.scene, "Load a scene file first");
+  app.add_option("--save", o.save, "Save the scene after the command (never half-written)");
+  app.add_option("--set", o.sets,
+                 "KEY=VALUE with KEY terrain.NAME, material.NAME or scatter.NAME; repeatable, "
+                 "applied in order, a later set of the same key wins")
+      ->take_all()
+      ->allow_extra_args(false);
+  app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
+  app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
+  app.add_option("--threads", o.threads, "OpenMP thread count")->check(CLI::PositiveNumber);
+  app.add_flag("--quiet", o.quiet, "No progress output");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"geolume: procedural eroded terrain from the command line"};
+  app.name("geolume");
+  app.require_subcommand(1);
+  GlobalOptions options;
+  addGlobalOptions(app, options);
+
+  std::vector<std::pair<CLI::App*, geolume::CommandRun>> commands;
+  for (const geolume::CommandInfo& info : geolume::registeredCommands()) {
+    CLI::App* sub = app.add_subcommand(info.name, info.help);
+    sub->fallthrough();  // global options may also follow the command
+    commands.emplace_back(sub, info.setup(*sub));
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);  // prints the help of the command asked about
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    geolume::reportError(e.what());
+    return geolume::kExitBadInput;
+  }
+
+  try {
+    if (options.threads > 0) omp_set_num_threads(options.threads);
+    for (const auto& [sub, run] : commands)
+      if (sub->parsed()) return run(options);
+    geolume::reportError("no command given");
+    return geolume::kExitBadInput;
+  } catch (const geolume::InputError& e) {
+    geolume::reportError(e.what());
+    return geolume::kExitBadInput;
+  } catch (const geolume::CommandError& e) {
+    geolume::reportError(e.what());
+    return geolume::kExitFailure;
+  } catch (const std::bad_alloc&) {
+    geolume::reportError("out of memory");
+    return geolume::kExitFailure;
+  } catch (const std::exception& e) {
+    geolume::reportError(e.what());
+    return geolume::kExitFailure;
+  }
+}

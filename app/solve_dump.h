@@ -1,0 +1,24 @@
+// Writes a solve result as a dump folder: five little-endian float32 fields of N x N cells
+// (index x + y·N) and result.json. All files are written into a temporary folder beside the
+// target first, so a failure never leaves a half-written dump.
+#pragma once
+
+#include <string>
+
+#include "solver/records.h"
+
+namespace geolume {
+
+// Files of a dump, in writing order (result.json last).
+constexpr const char* kDumpFields[] = {"height.f32", "waterSum.f32", "heightChange.f32",
+                                       "riverMask.f32", "dropFlow.f32"};
+constexpr const char* kDumpSummary = "result.json";
+
+// Writes dir/height.f32 ... dir/result.json. dir and missing parent folders are created;
+// existing dump files in dir are replaced, other files there are left alone. Throws InputError
+// when dir cannot be written (nothing is left behind then) and CommandError when the result is
+// not a complete N x N result.
+void writeSolveDump(const std::string& dir, const SolveSettings& settings,
+                    const SolveResult& result, int threads);
+
+}  // namespace geolume
