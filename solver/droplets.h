@@ -1,0 +1,162 @@
+// Particle (droplet) erosion: independent droplets start at hashed random cells, roll downhill
+// with inertia in a rescaled height space, pick up sediment with a round brush where they run
+// down with spare capacity and drop it where they slow or climb. PCG RXS-M-XS random numbers.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "solver/atomic.h"
+#include "solver/hd.h"
+#include "solver/records.h"
+#include "solver/scalar.h"
+
+namespace trn {
+
+// Largest brush radius (DropC::radius is clamped to 1..kMaxDropRadius).
+constexpr int kMaxDropRadius = 6;
+constexpr int kMaxBrushSide = 2 * kMaxDropRadius + 1;
+
+// PCG RXS-M-XS output of state u: a 24-bit number.
+TRN_HD inline uint32_t pcgOut(uint32_t u) {
+  const uint32_t w = ((u >> ((u >> 28) + 4u)) ^ u) * 277803737u;
+  return (w ^ (w >> 22)) & 0xFFFFFFu;
+}
+
+// PCG linear congruential state step.
+TRN_HD inline uint32_t pcgStep(uint32_t u) {
+  return u * 747796405u + 2891336453u;
+}
+
+// A 24-bit output as a fraction 0..1 (exact: 2^-24 scaling).
+TRN_HD inline float pcgUnit(uint32_t u) {
+  return static_cast<float>(pcgOut(u)) * 0x1p-24f;
+}
+
+// Number of droplets of a solve: droplets thousand per 512 x 512 cells, truncated.
+TRN_HD inline int64_t dropletCount(int droplets, int n) {
+  if (droplets <= 0) return 0;
+  return static_cast<int64_t>(droplets) * n * n * 1000 / 262144;
+}
+
+// Simulates droplet number `droplet` (kDrop's thread offset + t). Reads height unsynchronised
+// and writes every change to height and dropFlow with an atomic add. Returns the number of
+// steps taken (for throughput figures; kernels ignore it).
+TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) {
+  const int n = g.n;
+  const float hs = c.heightScale;
+  const int radius = c.radius < 1 ? 1 : (c.radius > kMaxDropRadius ? kMaxDropRadius : c.radius);
+
+  // Brush weights, row by row; far enough from the border every brush cell is inside the grid,
+  // so their sum is the same at every cell where the brush is used.
+  float brush[kMaxBrushSide * kMaxBrushSide];
+  const int side = 2 * radius + 1;
+  float brushSum = 0.0f;
+  for (int oy = -radius; oy <= radius; ++oy)
+    for (int ox = -radius; ox <= radius; ++ox) {
+      const float b = maxf(
+          0.0f, static_cast<float>(radius) + 0.5f - sqrtf(static_cast<float>(ox * ox + oy * oy)));
+      brush[(ox + radius) + (oy + radius) * side] = b;
+      brushSum += b;
+    }
+
+  uint32_t a = (droplet * 2654435761u) ^ static_cast<uint32_t>(c.dropSeed);
+  a = a * static_cast<uint32_t>(-93469191) + 1192405134u;
+  const float span = static_cast<float>(n - 3);
+  float px = pcgUnit(a) * span + 1.0f;
+  uint32_t s = pcgStep(a);
+  float py = pcgUnit(s) * span + 1.0f;
+  float dx = 0.0f, dy = 0.0f, v = 1.0f, w = 1.0f, sed = 0.0f;
+  const float edge = static_cast<float>(n - 2);
+
+  uint32_t step = 0;
+  for (; step < static_cast<uint32_t>(c.steps); ++step) {
+    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+    const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
+    const int i = ix + iy * n;
+    const float h00 = g.height[i] * hs, h10 = g.height[i + 1] * hs;
+    const float h01 = g.height[i + n] * hs, h11 = g.height[i + n + 1] * hs;
+    const float gx = (1.0f - fy) * (h10 - h00) + fy * (h11 - h01);
+    const float gy = (1.0f - fx) * (h01 - h00) + fx * (h11 - h10);
+    const float top = h00 + (h10 - h00) * fx;
+    const float bottom = h01 + (h11 - h01) * fx;
+    const float h0 = top + (bottom - top) * fy;
+
+    dx = c.dropInertia * dx - gx * (1.0f - c.dropInertia);
+    dy = c.dropInertia * dy - gy * (1.0f - c.dropInertia);
+    float len = sqrtf(dx * dx + dy * dy);
+    if (len < 1e-7f) {
+      // Flat ground: a random direction from the droplet's own state.
+      s = pcgStep(s);
+      const float angle = pcgUnit(s) * 6.2831855f;
+      dx = cosf(angle);
+      dy = sinf(angle);
+      len = 1.0f;
+    }
+    dx /= len;
+    dy /= len;
+    const float qx = px + dx, qy = py + dy;
+    if (qx < 1.0f || qy < 1.0f || qx >= edge || qy >= edge) {
+      // Leaving the interior: the droplet drops its whole load at the old cell.
+      if (sed != 0.0f) atomicAddF(g.height + i, sed / hs);
+      ++step;
+      break;
+    }
+
+    const int jx = static_cast<int>(qx), jy = static_cast<int>(qy);
+    const float gxf = qx - static_cast<float>(jx), gyf = qy - static_cast<float>(jy);
+    const int j = jx + jy * n;
+    const float k00 = g.height[j] * hs, k10 = g.height[j + 1] * hs;
+    const float k01 = g.height[j + n] * hs, k11 = g.height[j + n + 1] * hs;
+    const float ktop = k00 + (k10 - k00) * gxf;
+    const float kbottom = k01 + (k11 - k01) * gxf;
+    const float h1 = ktop + (kbottom - ktop) * gyf;
+    const float delta = h1 - h0;
+
+    const float cap = maxf(-delta * v * w * c.dropCapacity, c.minCapacity);
+    if (sed > cap || delta > 0.0f) {
+      const float amount = delta > 0.0f ? minf(delta, sed) : (sed - cap) * c.dropDeposit;
+      sed -= amount;
+      if (amount != 0.0f) {
+        const float add = amount / hs;
+        atomicAddF(g.height + i, add * ((1.0f - fx) * (1.0f - fy)));
+        atomicAddF(g.height + i + 1, add * (fx * (1.0f - fy)));
+        atomicAddF(g.height + i + n, add * ((1.0f - fx) * fy));
+        atomicAddF(g.height + i + n + 1, add * (fx * fy));
+      }
+    } else if (radius + 2 < ix && ix < n - radius - 3 && radius + 2 < iy && iy < n - radius - 3) {
+      const float amount = minf((cap - sed) * c.dropErode, -delta);
+      if (amount != 0.0f && brushSum > 0.0f) {
+        for (int oy = -radius; oy <= radius; ++oy) {
+          float* row = g.height + i + oy * n;
+          const float* b = brush + (oy + radius) * side + radius;
+          for (int ox = -radius; ox <= radius; ++ox)
+            if (b[ox] > 0.0f) atomicAddF(row + ox, -(amount * b[ox] / brushSum / hs));
+        }
+      }
+      sed += amount;
+    }
+
+    v = sqrtf(maxf(0.0f, v * v - delta * c.dropGravity));
+    w *= 1.0f - c.dropEvaporation;
+    atomicAddF(g.dropFlow + i, w);
+    px = qx;
+    py = qy;
+  }
+  return step;
+}
+
+// kDropClamp: no cell ends more than a quarter of the height scale below its height before the
+// droplets (heightAlt holds that copy).
+TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, const EroC&) {
+  const int i = x + y * g.n;
+  g.height[i] = maxf(g.height[i], g.heightAlt[i] - 0.25f * gc.heightCells);
+}
+
+}  // namespace trn
+
+// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024). Returns
+// the total number of droplet steps taken.
+uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
+// CPU pass of kDropClamp over all rows (static schedule).
+void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

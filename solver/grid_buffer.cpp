@@ -1,0 +1,78 @@
+// Grid storage: one large allocation per solve grid, aligned to 2 MiB and advised for huge
+// pages where the system offers them, zeroed in parallel (which also spreads the first-touch
+// page faults over the threads).
+#include "solver/grid_buffer.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace trn {
+
+namespace {
+
+constexpr size_t kAlign = size_t{2} << 20;
+std::atomic<size_t> allocLimit{std::numeric_limits<size_t>::max()};
+
+}  // namespace
+
+void setGridAllocLimit(size_t bytes) {
+  allocLimit = bytes;
+}
+
+GridBuffer::~GridBuffer() {
+  std::free(data_);
+}
+
+bool GridBuffer::allocate(int n, int slices) {
+  std::free(data_);
+  data_ = nullptr;
+  n_ = 0;
+  cells_ = bytes_ = 0;
+  if (n <= 0 || slices <= 0) return false;
+  const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
+  const size_t bytes = cells * sizeof(float) * static_cast<size_t>(slices);
+  if (bytes > allocLimit.load()) return false;
+  const size_t rounded = (bytes + kAlign - 1) / kAlign * kAlign;
+  void* p = std::aligned_alloc(kAlign, rounded);
+  if (!p) return false;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+  // Zero in page-sized blocks shared statically among the threads.
+  char* bytesPtr = static_cast<char*>(p);
+  const int64_t blocks = static_cast<int64_t>((bytes + 4095) / 4096);
+#pragma omp parallel for schedule(static)
+  for (int64_t b = 0; b < blocks; ++b) {
+    const size_t start = static_cast<size_t>(b) * 4096;
+    const size_t len = start + 4096 <= bytes ? 4096 : bytes - start;
+    std::memset(bytesPtr + start, 0, len);
+  }
+  data_ = static_cast<float*>(p);
+  n_ = n;
+  cells_ = cells;
+  bytes_ = bytes;
+  return true;
+}
+
+Grid GridBuffer::grid() const {
+  Grid g{};
+  g.n = n_;
+  if (!data_) return g;
+  float** fields[16] = {&g.height,   &g.heightAlt,   &g.water,       &g.waterAlt,
+                        &g.sediment, &g.sedimentAlt, &g.fluxXNeg,    &g.fluxXPos,
+                        &g.fluxYNeg, &g.fluxYPos,    &g.velX,        &g.velY,
+                        &g.waterSum, &g.talusOut,    &g.talusExcess, &g.riverMask};
+  for (int k = 0; k < 16; ++k) *fields[k] = slice(k);
+  g.dropFlow = slice(16);
+  g.riverPoints = nullptr;
+  g.riverCount = 0;
+  return g;
+}
+
+}  // namespace trn

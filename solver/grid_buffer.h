@@ -1,0 +1,41 @@
+// Zeroed field storage of one CPU solve grid: k slices of n x n floats in one allocation, and
+// the trn::Grid view over the first seventeen. Allocation failure is reported, never thrown.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "solver/records.h"
+
+namespace trn {
+
+// Number of slices of a trn::Grid: height .. riverMask (16), then dropFlow.
+constexpr int kGridSlices = 17;
+
+class GridBuffer {
+ public:
+  GridBuffer() = default;
+  GridBuffer(const GridBuffer&) = delete;
+  GridBuffer& operator=(const GridBuffer&) = delete;
+  ~GridBuffer();
+
+  // Allocates and zeroes `slices` slices of n x n floats (the zeroing is spread over the OpenMP
+  // threads). False, with nothing held, when the memory is not available.
+  bool allocate(int n, int slices);
+  bool empty() const { return data_ == nullptr; }
+  float* slice(int k) const { return data_ + static_cast<size_t>(k) * cells_; }
+  // Grid record over slices 0 .. 16 in the order of its fields; no river polyline.
+  Grid grid() const;
+
+ private:
+  float* data_ = nullptr;
+  size_t cells_ = 0;
+  size_t bytes_ = 0;
+  int n_ = 0;
+};
+
+// Test hook: grid allocations of more than `bytes` fail as if memory had run out. SIZE_MAX
+// (the default) removes the limit.
+void setGridAllocLimit(size_t bytes);
+
+}  // namespace trn

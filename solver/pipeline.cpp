@@ -1,0 +1,108 @@
+// CPU solve: every stage in its fixed order over one zeroed allocation of 18 N x N slices (the
+// seventeen grid fields, then the snapshot that becomes the height change). Each grid pass is
+// one OpenMP parallel region over the rows; height buffers are swapped by pointer only.
+#include "solver/pipeline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "solver/droplets.h"
+#include "solver/generation.h"
+#include "solver/grid_buffer.h"
+#include "solver/hydraulic.h"
+#include "solver/refine.h"
+#include "solver/river.h"
+#include "solver/thermal.h"
+
+namespace {
+
+void copyField(float* dst, const float* src, int n) {
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y) {
+    const size_t off = static_cast<size_t>(y) * n;
+    std::memcpy(dst + off, src + off, sizeof(float) * n);
+  }
+}
+
+// An empty result: the caller reports that the grid could not be allocated.
+void clearResult(SolveResult& result) {
+  result.resolution = 0;
+  result.height.clear();
+  result.waterSum.clear();
+  result.heightChange.clear();
+  result.riverMask.clear();
+  result.dropFlow.clear();
+  result.height.shrink_to_fit();
+  result.waterSum.shrink_to_fit();
+  result.heightChange.shrink_to_fit();
+  result.riverMask.shrink_to_fit();
+  result.dropFlow.shrink_to_fit();
+}
+
+bool solveStages(const SolveSettings& s, SolveResult& result) {
+  const int n = std::max(std::min(s.resolution, 2048), 16);
+  const trn::GenC g = makeGenC(s, n);
+  const trn::EroC e = makeEroC(s, g);
+  std::vector<float> river = buildRiverPolyline(s.riverSamples, g);
+
+  trn::GridBuffer buffer;
+  if (!buffer.allocate(n, trn::kGridSlices + 1)) return false;
+  trn::Grid grid = buffer.grid();
+  grid.riverPoints = river.empty() ? nullptr : river.data();
+  grid.riverCount = static_cast<int32_t>(river.size() / 3);
+  float* snapshot = buffer.slice(trn::kGridSlices);
+
+  runGeneration(grid, g, e);
+  runRiver(grid, g, e);
+  copyField(snapshot, grid.height, n);
+
+  for (int k = 0; k < s.erosionIters; ++k) runHydraulicIteration(grid, g, e);
+
+  if (s.droplets > 0) {
+    const trn::DropC d = makeDropC(s, g);
+    copyField(grid.heightAlt, grid.height, n);
+    runDroplets(grid, d, trn::dropletCount(s.droplets, n));
+    runDropClamp(grid, g, e);
+  }
+
+  for (int k = 0; k < s.thermalIters; ++k) runThermalIteration(grid, g, e);
+  for (int k = 0; k < s.smoothIters; ++k) runSmoothPass(grid, g, e);
+
+  trn::Grid dep = grid;
+  dep.heightAlt = snapshot;
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) trn::depCell(x, y, dep, g, e);
+
+  const int fineN = std::min(s.renderResolution, trn::kMaxRenderResolution);
+  if (fineN > n) {
+    const CoarseFields coarse{n,        grid.height,    grid.waterSum,
+                              snapshot, grid.riverMask, grid.dropFlow};
+    return refineCpu(s, g, coarse, fineN, result);
+  }
+  const size_t cells = static_cast<size_t>(n) * n;
+  result.height.assign(grid.height, grid.height + cells);
+  result.waterSum.assign(grid.waterSum, grid.waterSum + cells);
+  result.heightChange.assign(snapshot, snapshot + cells);
+  result.riverMask.assign(grid.riverMask, grid.riverMask + cells);
+  result.dropFlow.assign(grid.dropFlow, grid.dropFlow + cells);
+  result.resolution = n;
+  return true;
+}
+
+}  // namespace
+
+void solveCpu(const SolveSettings& s, SolveResult& result) {
+  result.onGpu = 0;
+  std::memset(result.device, 0, sizeof(result.device));
+  std::strcpy(result.device, "CPU");
+  bool ok = false;
+  try {
+    ok = solveStages(s, result);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (!ok) clearResult(result);
+}

@@ -1,0 +1,72 @@
+// CPU refinement: kUp over the fine grid (with the coarse generated surface precomputed once per
+// coarse cell instead of four times per fine cell), the fine snapshot, the fine thermal passes,
+// kFineOut and kUpFlow, each one OpenMP parallel region over the rows.
+#include "solver/refine.h"
+
+#include <cstring>
+#include <vector>
+
+#include "solver/grid_buffer.h"
+#include "solver/thermal.h"
+
+namespace {
+
+// Copies an n x n field, rows shared among the threads.
+void copyField(float* dst, const float* src, int n) {
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y) {
+    const size_t off = static_cast<size_t>(y) * n;
+    std::memcpy(dst + off, src + off, sizeof(float) * n);
+  }
+}
+
+}  // namespace
+
+bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
+               int fineN, SolveResult& result) {
+  const int nc = coarse.n, nf = fineN;
+  const trn::GenC gf = makeGenC(s, nf);
+  const trn::EroC ef = makeEroC(s, gf);
+  const trn::UpC up =
+      makeUpC(s, nc, nf, coarse.height, coarse.waterSum, coarse.change, coarse.river);
+
+  // Slices 0 .. 16 form the fine grid, slice 17 is the fine snapshot.
+  trn::GridBuffer buffer;
+  if (!buffer.allocate(nf, trn::kGridSlices + 1)) return false;
+  trn::Grid fine = buffer.grid();
+  float* snapshot = buffer.slice(trn::kGridSlices);
+
+  if (up.detailAmount > 0.0f) {
+    std::vector<float> table(static_cast<size_t>(nc) * nc);
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < nc; ++y)
+      for (int x = 0; x < nc; ++x)
+        table[x + static_cast<size_t>(y) * nc] = trn::cellHeight(x, y, coarseGen);
+    const trn::CoarseGeneratedTable corners{table.data(), nc};
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < nf; ++y)
+      for (int x = 0; x < nf; ++x) trn::upCellFrom(x, y, fine, gf, up, corners);
+  } else {
+#pragma omp parallel for schedule(static)
+    for (int y = 0; y < nf; ++y)
+      for (int x = 0; x < nf; ++x) trn::upCell(x, y, fine, gf, coarseGen, up);
+  }
+
+  copyField(snapshot, fine.height, nf);
+  for (int k = 0; k < s.detailErosion; ++k) runThermalIteration(fine, gf, ef);
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < nf; ++y)
+    for (int x = 0; x < nf; ++x) trn::fineOutCell(x, y, fine, snapshot);
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < nf; ++y)
+    for (int x = 0; x < nf; ++x) trn::upFlowCell(x, y, fine, coarse.dropFlow, nc, up.ratio);
+
+  const size_t cells = static_cast<size_t>(nf) * nf;
+  result.height.assign(fine.height, fine.height + cells);
+  result.waterSum.assign(fine.waterSum, fine.waterSum + cells);
+  result.heightChange.assign(fine.sedimentAlt, fine.sedimentAlt + cells);
+  result.riverMask.assign(fine.riverMask, fine.riverMask + cells);
+  result.dropFlow.assign(fine.dropFlow, fine.dropFlow + cells);
+  result.resolution = nf;
+  return true;
+}
