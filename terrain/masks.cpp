@@ -1,0 +1,232 @@
+// Mask grids of a solve result: normalised water, deposition and droplet flow, cavity and ridges
+// from the difference to a twice box-blurred height field, and talus from the slope field and its
+// blur. The box filter keeps a running sum per row and per column, so it costs O(1) per cell.
+#include "terrain/masks.h"
+
+#include <algorithm>
+
+namespace {
+
+// Columns handled together by one thread in the vertical pass: the running sums of a block stay
+// in registers and cache while the pass walks down the rows.
+constexpr int kColumnBlock = 64;
+
+void blurRows(const float* src, float* dst, int n, int r) {
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y) {
+    const float* in = src + static_cast<size_t>(y) * n;
+    float* out = dst + static_cast<size_t>(y) * n;
+    double sum = 0.0;
+    int lo = 0;
+    int hi = std::min(n - 1, r);
+    for (int k = lo; k <= hi; ++k) sum += in[k];
+    for (int j = 0; j < n; ++j) {
+      out[j] = static_cast<float>(sum / static_cast<double>(hi - lo + 1));
+      if (j + 1 + r <= n - 1) {
+        sum += in[j + 1 + r];
+        ++hi;
+      }
+      if (j - r >= 0) {
+        sum -= in[j - r];
+        ++lo;
+      }
+    }
+  }
+}
+
+void blurColumns(const float* src, float* dst, int n, int r) {
+  const int blocks = (n + kColumnBlock - 1) / kColumnBlock;
+#pragma omp parallel for schedule(static)
+  for (int b = 0; b < blocks; ++b) {
+    const int x0 = b * kColumnBlock;
+    const int w = std::min(kColumnBlock, n - x0);
+    double sum[kColumnBlock] = {};
+    int lo = 0;
+    int hi = std::min(n - 1, r);
+    for (int k = lo; k <= hi; ++k) {
+      const float* in = src + static_cast<size_t>(k) * n + x0;
+      for (int c = 0; c < w; ++c) sum[c] += in[c];
+    }
+    for (int y = 0; y < n; ++y) {
+      float* out = dst + static_cast<size_t>(y) * n + x0;
+      const double count = static_cast<double>(hi - lo + 1);
+      for (int c = 0; c < w; ++c) out[c] = static_cast<float>(sum[c] / count);
+      if (y + 1 + r <= n - 1) {
+        const float* in = src + static_cast<size_t>(y + 1 + r) * n + x0;
+        for (int c = 0; c < w; ++c) sum[c] += in[c];
+        ++hi;
+      }
+      if (y - r >= 0) {
+        const float* in = src + static_cast<size_t>(y - r) * n + x0;
+        for (int c = 0; c < w; ++c) sum[c] -= in[c];
+        ++lo;
+      }
+    }
+  }
+}
+
+float largest(const float* a, size_t count) {
+  float m = -INFINITY;
+#pragma omp parallel for schedule(static) reduction(max : m)
+  for (size_t i = 0; i < count; ++i) m = std::max(m, a[i]);
+  return m;
+}
+
+}  // namespace
+
+PaintLayers paintLayersOf(const std::vector<uint8_t>& texels, int resolution) {
+  if (resolution <= 0 || texels.size() != static_cast<size_t>(resolution) * resolution * 8)
+    return {};
+  return {texels.data(), resolution};
+}
+
+void heightRange(const float* h, size_t count, float& lowest, float& highest) {
+  if (count == 0) {
+    lowest = highest = 0.0f;
+    return;
+  }
+  float lo = h[0], hi = h[0];
+#pragma omp parallel for schedule(static) reduction(min : lo) reduction(max : hi)
+  for (size_t i = 0; i < count; ++i) {
+    lo = std::min(lo, h[i]);
+    hi = std::max(hi, h[i]);
+  }
+  lowest = lo;
+  highest = hi;
+}
+
+void fillWetness(const float* waterSum, size_t count, float* out) {
+  const float w = count ? std::max(0.0f, largest(waterSum, count)) : 0.0f;
+  const float inv = 1.0f / logf(1.0f + std::max(w, 0.000001f));
+#pragma omp parallel for schedule(static)
+  for (size_t i = 0; i < count; ++i) out[i] = logMask(waterSum[i], inv);
+}
+
+void fillDeposition(const float* heightChange, size_t count, float* out) {
+  float m = 0.0f;
+#pragma omp parallel for schedule(static) reduction(max : m)
+  for (size_t i = 0; i < count; ++i) m = std::max(m, std::fabs(heightChange[i]));
+  const float d = std::max(0.000001f, m);
+#pragma omp parallel for schedule(static)
+  for (size_t i = 0; i < count; ++i) out[i] = std::max(heightChange[i], 0.0f) / d;
+}
+
+void boxBlur(const float* src, float* dst, int n, int r, float* scratch) {
+  if (n <= 0) return;
+  std::vector<float> own;
+  if (scratch == nullptr) {
+    own.resize(static_cast<size_t>(n) * n);
+    scratch = own.data();
+  }
+  blurRows(src, scratch, n, r);
+  blurColumns(scratch, dst, n, r);
+}
+
+MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
+  MaskGrids m;
+  const int n = result.resolution;
+  const size_t count = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(n, 0));
+  if (n < 2 || result.height.size() != count) return m;
+  const float* h = result.height.data();
+
+  float lo, hi;
+  heightRange(h, count, lo, hi);
+  const float cell = size / static_cast<float>(n - 1);
+  m.lowestZ = lo * cell;
+  m.highestZ = hi * cell;
+
+  // A field the solve did not produce at this size reads as zero everywhere.
+  m.wetness.assign(count, 0.0f);
+  if (result.waterSum.size() == count) fillWetness(result.waterSum.data(), count, m.wetness.data());
+  m.deposition.assign(count, 0.0f);
+  if (result.heightChange.size() == count)
+    fillDeposition(result.heightChange.data(), count, m.deposition.data());
+  m.flow.assign(count, 0.0f);
+  if (result.dropFlow.size() == count) {
+    const float* f = result.dropFlow.data();
+    const float fmax = std::max(0.0f, largest(f, count));
+    const float inv = 1.0f / logf(1.0f + std::max(fmax, 0.000001f));
+    float* out = m.flow.data();
+#pragma omp parallel for schedule(static)
+    for (size_t i = 0; i < count; ++i) {
+      const float l = logMask(f[i], inv);
+      out[i] = l * l * l;
+    }
+  }
+
+  const int r = maskBlurRadius(n);
+  m.cavity.resize(count);
+  m.ridges.resize(count);
+  m.talus.resize(count);
+  std::vector<float> scratch(count);
+  // Twice blurred heights land in cavity; ridges holds the first pass meanwhile.
+  boxBlur(h, m.ridges.data(), n, r, scratch.data());
+  boxBlur(m.ridges.data(), m.cavity.data(), n, r, scratch.data());
+
+  // Row sums first, then added in row order: the total does not depend on the thread count.
+  std::vector<double> rowSum(n);
+  float* cav = m.cavity.data();
+  float* rid = m.ridges.data();
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y) {
+    double s = 0.0;
+    const size_t row = static_cast<size_t>(y) * n;
+    for (int x = 0; x < n; ++x) s += std::fabs(static_cast<double>(cav[row + x] - h[row + x]));
+    rowSum[y] = s;
+  }
+  double total = 0.0;
+  for (double s : rowSum) total += s;
+  const float v = static_cast<float>(0.5 * static_cast<double>(count) / std::max(total, 0.000001));
+#pragma omp parallel for schedule(static)
+  for (size_t i = 0; i < count; ++i) {
+    const float d = cav[i] - h[i];
+    cav[i] = std::min(std::max(d * v, 0.0f), 1.0f);
+    rid[i] = std::min(std::max(-d * v, 0.0f), 1.0f);
+  }
+
+  // Slope tangent per cell, then its wider blur into talus, combined in place.
+  std::vector<float> slope(count);
+  float* sl = slope.data();
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      float gx, gy;
+      cellGradient(h, n, x, y, gx, gy);
+      sl[static_cast<size_t>(y) * n + x] = sqrtf(gx * gx + gy * gy);
+    }
+  }
+  float* ta = m.talus.data();
+  boxBlur(sl, ta, n, 3 * r, scratch.data());
+#pragma omp parallel for schedule(static)
+  for (size_t i = 0; i < count; ++i) ta[i] = talusMask(sl[i], ta[i]);
+  return m;
+}
+
+SampleSource selectSource(const TerrainQuery& q) {
+  SampleSource s;
+  const SolveResult* vr = q.viewResult;
+  const SolveResult* rr = q.renderResult;
+  const bool useRender =
+      rr != nullptr && q.renderMasks != nullptr && rr->resolution > (vr ? vr->resolution : 0) &&
+      q.renderViewKey == q.viewKey && q.renderMasks->wetness.size() == rr->height.size();
+  if (useRender) {
+    s.heights = rr->height.data();
+    s.heightCount = rr->height.size();
+    s.masks = q.renderMasks;
+    s.river = rr->riverMask.data();
+    s.riverCount = rr->riverMask.size();
+    s.n = rr->resolution;
+    s.lowestZ = q.renderLowestZ;
+    s.highestZ = q.renderHighestZ;
+  } else if (vr != nullptr) {
+    s.heights = vr->height.data();
+    s.heightCount = vr->height.size();
+    s.masks = q.viewMasks;
+    s.river = vr->riverMask.data();
+    s.riverCount = vr->riverMask.size();
+    s.n = vr->resolution;
+    s.lowestZ = q.lowestZ;
+    s.highestZ = q.highestZ;
+  }
+  return s;
+}
