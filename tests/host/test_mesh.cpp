@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/mesh.h"
+#include "host/triobj.h"
 
 namespace {
 
@@ -91,6 +92,28 @@ TEST(Mesh, MapChannels) {
   m.invalidateTopology();
   EXPECT_GT(m.geometryRevision(), g);
   EXPECT_GT(m.topologyRevision(), t);
+}
+
+TEST(TriObject, HoldsAndClonesItsMesh) {
+  TriObject* tri = CreateNewTriObject();
+  EXPECT_EQ(tri->ClassID(), triObjectClassID);
+  EXPECT_EQ(tri->SuperClassID(), kGeomObjectClassId);
+  tri->mesh = twoTriangles();
+  tri->mesh.setNumMapChannels(2);
+  tri->mesh.enableMapChannel(1, true);
+  tri->mesh.mapChannel(1).verts = {{0.5f, 0.5f, 0}};
+  RemapDir remap;
+  auto* copy = static_cast<TriObject*>(tri->Clone(remap));
+  ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy, tri);
+  tri->mesh.verts[0] = {9, 9, 9};
+  EXPECT_EQ(copy->mesh.numFaces(), 2);
+  EXPECT_EQ(copy->mesh.verts[0], Point3(0, 0, 0));
+  EXPECT_EQ(copy->mesh.faces[1].material, 3);
+  ASSERT_TRUE(copy->mesh.mapChannelEnabled(1));
+  EXPECT_EQ(copy->mesh.mapChannel(1).verts[0], Point3(0.5f, 0.5f, 0));
+  delete copy;
+  delete tri;
 }
 
 }  // namespace
