@@ -1,0 +1,42 @@
+// The host's core interface: current time, animate mode, view redraws, and the way to the
+// scene, render state, message loop and message/script log. One per process, main thread only.
+#pragma once
+
+#include "host/api.h"
+#include "host/interval.h"
+#include "host/message_loop.h"
+#include "host/render_state.h"
+#include "host/scene.h"
+#include "host/ui_log.h"
+
+class GEOLUME_HOST_API Interface {
+ public:
+  TimeValue GetTime() const { return time_; }
+  void SetTime(TimeValue t) { time_ = t; }
+  // While on, setting an animatable parameter sets a key at the time given.
+  bool IsAnimating() const { return animate_; }
+  void SetAnimateMode(bool on) { animate_ = on; }
+
+  // Views are drawn by whoever shows them; the host counts the requests.
+  void RedrawViews(TimeValue t) {
+    ++redraws_;
+    lastRedrawTime_ = t;
+  }
+  int redrawCount() const { return redraws_; }
+  TimeValue lastRedrawTime() const { return lastRedrawTime_; }
+
+  Scene& scene() { return theScene(); }
+  RenderState& renderState() { return render_; }
+  bool IsRenderActive() const { return render_.IsRenderActive(); }
+  MessageLoop& messageLoop() { return theMessageLoop(); }
+  UiLog& ui() { return theUiLog(); }
+
+ private:
+  TimeValue time_ = 0;
+  bool animate_ = false;
+  int redraws_ = 0;
+  TimeValue lastRedrawTime_ = 0;
+  RenderState render_;
+};
+
+GEOLUME_HOST_API Interface* GetCOREInterface();

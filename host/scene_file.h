@@ -1,0 +1,22 @@
+// The host's scene file: every node (handle, name, selection, transforms, object, material) and
+// every object, material and map reachable from them (class identity, parameter blocks, other
+// references and the object's own chunks). Objects are recreated through the class directory on
+// load. The file ends with a checksum; a file that is damaged, cut short or names an unknown
+// class fails to load with an error and leaves the scene as it was.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/api.h"
+
+// The current scene as file bytes; false (with error) when an object's class cannot be recreated.
+GEOLUME_HOST_API bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* error = nullptr);
+// Replaces the current scene (and clears the undo history) only when the whole file loaded.
+GEOLUME_HOST_API bool loadSceneFromBytes(const uint8_t* data, size_t size,
+                                         std::string* error = nullptr);
+
+// Writes a temporary file beside path and renames it over path, so path is never half written.
+GEOLUME_HOST_API bool saveScene(const std::string& path, std::string* error = nullptr);
+GEOLUME_HOST_API bool loadScene(const std::string& path, std::string* error = nullptr);
