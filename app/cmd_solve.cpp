@@ -7,13 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 
 #include "app/cli_common.h"
 #include "app/solve_dump.h"
 #include "app/terrain_sets.h"
-#include "solver/generation.h"
 #include "solver/records.h"
 
 namespace geolume {
@@ -26,32 +24,10 @@ struct SolveOptions {
 };
 SolveOptions gSolve;
 
-// The solve behind the command. Only the generation stage exists so far: heights are
-// generated on a zero grid and the other four fields stay zero. When the pipeline is linked
-// in this becomes the terrain's contract: solveGpu first when useGPU, solveCpu otherwise or
-// when the GPU declines.
+// The solve behind the command: the caller contract of the terrain object. The GPU back end
+// is tried first when useGPU is set once it is linked in; until then every solve is the CPU's.
 void runSolve(const SolveSettings& s, SolveResult& r) {
-  const int n = s.resolution;
-  const size_t cells = static_cast<size_t>(n) * n;
-  try {
-    r.height.assign(cells, 0.0f);
-    r.waterSum.assign(cells, 0.0f);
-    r.heightChange.assign(cells, 0.0f);
-    r.riverMask.assign(cells, 0.0f);
-    r.dropFlow.assign(cells, 0.0f);
-  } catch (const std::bad_alloc&) {
-    r = SolveResult{};
-    return;
-  }
-  trn::Grid grid{};
-  grid.n = n;
-  grid.height = r.height.data();
-  const trn::GenC g = makeGenC(s, n);
-  const trn::EroC e = makeEroC(s, g);
-  runGeneration(grid, g, e);
-  r.resolution = n;
-  r.onGpu = 0;
-  std::snprintf(r.device, sizeof r.device, "%s", "CPU");
+  solveCpu(s, r);
 }
 
 int runSolveCommand(const GlobalOptions& options) {
