@@ -4,16 +4,20 @@
 
 #include "solver/hd.h"
 
+#if !defined(__CUDA_ARCH__)
+#include <atomic>
+#endif
+
 namespace trn {
 
-// *p += v atomically. Device: atomicAdd; host: an OpenMP atomic update (a compare-and-swap
-// loop on x86), safe inside any OpenMP team.
+// *p += v atomically (relaxed: only the sum matters, not its order). Device: atomicAdd; host:
+// std::atomic_ref, a compare-and-swap loop on x86, independent of how the caller's threads are
+// made (OpenMP team or not).
 TRN_HD inline void atomicAddF(float* p, float v) {
 #if defined(__CUDA_ARCH__)
   atomicAdd(p, v);
 #else
-#pragma omp atomic update
-  *p += v;
+  std::atomic_ref<float>(*p).fetch_add(v, std::memory_order_relaxed);
 #endif
 }
 

@@ -13,20 +13,52 @@
 
 namespace trn {
 
+// Edge neighbours of a cell: the cell itself stands in for a missing neighbour, so every load
+// stays inside the grid and the per-cell code has no data-dependent branches. Interior = true
+// asserts that all four neighbours exist (the CPU passes use it for the inner cells of inner
+// rows, where it gives constant offsets and lets the row loops vectorise; the values are the
+// same as with Interior = false there).
+struct EdgeNeighbours {
+  int l, r, t, b;  // indices of x-1, x+1, y-1, y+1 (or the cell itself)
+  bool hasL, hasR, hasT, hasB;
+};
+
+template <bool Interior>
+TRN_HD inline EdgeNeighbours edgeNeighbours(int x, int y, int n) {
+  const int i = x + y * n;
+  EdgeNeighbours e;
+  e.hasL = Interior || x >= 1;
+  e.hasR = Interior || x <= n - 2;
+  e.hasT = Interior || y >= 1;
+  e.hasB = Interior || y <= n - 2;
+  e.l = e.hasL ? i - 1 : i;
+  e.r = e.hasR ? i + 1 : i;
+  e.t = e.hasT ? i - n : i;
+  e.b = e.hasB ? i + n : i;
+  return e;
+}
+
+// The kernels' per-cell functions below are the Interior = false instances.
+
 // kFlux: outflow fluxes of cell (x, y), updated in place from the surface differences; scaled
 // down so that one step never sends out more water than the cell holds. No flux crosses the
 // border. Reads height and water (own cell and edge neighbours) and the cell's own fluxes.
-TRN_HD inline void fluxCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+template <bool Interior>
+TRN_HD inline void fluxCellAt(int x, int y, const Grid& g, const EroC& e) {
   const int n = g.n;
   const int i = x + y * n;
+  const EdgeNeighbours nb = edgeNeighbours<Interior>(x, y, n);
   const float w = g.water[i];
   const float d = g.height[i] + w;
   const float k = e.dt * e.gravity;
-  float fl = 0.0f, fr = 0.0f, ft = 0.0f, fb = 0.0f;
-  if (x >= 1) fl = maxf(0.0f, g.fluxXNeg[i] + k * (d - g.height[i - 1] - g.water[i - 1]));
-  if (x <= n - 2) fr = maxf(0.0f, g.fluxXPos[i] + k * (d - g.height[i + 1] - g.water[i + 1]));
-  if (y >= 1) ft = maxf(0.0f, g.fluxYNeg[i] + k * (d - g.height[i - n] - g.water[i - n]));
-  if (y <= n - 2) fb = maxf(0.0f, g.fluxYPos[i] + k * (d - g.height[i + n] - g.water[i + n]));
+  const float fl0 = maxf(0.0f, g.fluxXNeg[i] + k * (d - g.height[nb.l] - g.water[nb.l]));
+  const float fr0 = maxf(0.0f, g.fluxXPos[i] + k * (d - g.height[nb.r] - g.water[nb.r]));
+  const float ft0 = maxf(0.0f, g.fluxYNeg[i] + k * (d - g.height[nb.t] - g.water[nb.t]));
+  const float fb0 = maxf(0.0f, g.fluxYPos[i] + k * (d - g.height[nb.b] - g.water[nb.b]));
+  const float fl = nb.hasL ? fl0 : 0.0f;
+  const float fr = nb.hasR ? fr0 : 0.0f;
+  const float ft = nb.hasT ? ft0 : 0.0f;
+  const float fb = nb.hasB ? fb0 : 0.0f;
   const float t = e.dt * (fl + fr + ft + fb);
   const float s = (t > w && t > 0.0f) ? w / t : 1.0f;
   g.fluxXNeg[i] = fl * s;
@@ -35,71 +67,80 @@ TRN_HD inline void fluxCell(int x, int y, const Grid& g, const GenC&, const EroC
   g.fluxYPos[i] = fb * s;
 }
 
+TRN_HD inline void fluxCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+  fluxCellAt<false>(x, y, g, e);
+}
+
 // kWater: new depth waterAlt from in- and outflows, and the velocity from the mean flux
 // through the cell, limited to half a cell per step.
-TRN_HD inline void waterCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+template <bool Interior>
+TRN_HD inline void waterCellAt(int x, int y, const Grid& g, const EroC& e) {
   const int n = g.n;
   const int i = x + y * n;
-  const float inL = x >= 1 ? g.fluxXPos[i - 1] : 0.0f;
-  const float inR = x <= n - 2 ? g.fluxXNeg[i + 1] : 0.0f;
-  const float inT = y >= 1 ? g.fluxYPos[i - n] : 0.0f;
-  const float inB = y <= n - 2 ? g.fluxYNeg[i + n] : 0.0f;
+  const EdgeNeighbours nb = edgeNeighbours<Interior>(x, y, n);
+  const float inL = nb.hasL ? g.fluxXPos[nb.l] : 0.0f;
+  const float inR = nb.hasR ? g.fluxXNeg[nb.r] : 0.0f;
+  const float inT = nb.hasT ? g.fluxYPos[nb.t] : 0.0f;
+  const float inB = nb.hasB ? g.fluxYNeg[nb.b] : 0.0f;
   const float outL = g.fluxXNeg[i], outR = g.fluxXPos[i];
   const float outT = g.fluxYNeg[i], outB = g.fluxYPos[i];
   const float w = g.water[i];
   const float w2 = maxf(0.0f, w + e.dt * ((inL + inR + inT + inB) - (outL + outR + outT + outB)));
   g.waterAlt[i] = w2;
   const float m = (w + w2) * 0.5f;
-  float vx = 0.0f, vy = 0.0f;
-  if (m > 1e-4f) {
-    vx = (inL - outL + outR - inR) * 0.5f / m;
-    vy = (inT - outT + outB - inB) * 0.5f / m;
-  }
-  const float s = sqrtf(vx * vx + vy * vy);
+  const bool moving = m > 1e-4f;
+  const float vx0 = moving ? (inL - outL + outR - inR) * 0.5f / m : 0.0f;
+  const float vy0 = moving ? (inT - outT + outB - inB) * 0.5f / m : 0.0f;
+  const float s = sqrtf(vx0 * vx0 + vy0 * vy0);
   const float limit = 0.5f / e.dt;
-  if (s > limit) {
-    vx *= limit / s;
-    vy *= limit / s;
-  }
-  g.velX[i] = vx;
-  g.velY[i] = vy;
+  const bool fast = s > limit;
+  g.velX[i] = fast ? vx0 * (limit / s) : vx0;
+  g.velY[i] = fast ? vy0 * (limit / s) : vy0;
+}
+
+TRN_HD inline void waterCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+  waterCellAt<false>(x, y, g, e);
+}
+
+// kErode body; Strata = false asserts that the strata bands are off (the CPU pass picks the
+// variant once per pass, so that the common loop without bands carries no sine call).
+template <bool Interior, bool Strata>
+TRN_HD inline void erodeCellAt(int x, int y, const Grid& g, const EroC& e) {
+  const int n = g.n;
+  const int i = x + y * n;
+  const EdgeNeighbours nb = edgeNeighbours<Interior>(x, y, n);
+  const float h = g.height[i];
+  const float hl = g.height[nb.l], hr = g.height[nb.r];
+  const float ht = g.height[nb.t], hb = g.height[nb.b];
+  const float gx = (hr - hl) * 0.5f;
+  const float gy = (hb - ht) * 0.5f;
+  const float q = gx * gx + gy * gy;
+  const float sa = sqrtf(q / (q + 1.0f));
+  const float w = g.waterAlt[i];
+  const float partial = w <= 0.0f ? 0.0f : 1.0f - (e.fullDepth - w) / e.fullDepth;
+  const float depth = w >= e.fullDepth ? 1.0f : partial;
+  const float vx = g.velX[i], vy = g.velY[i];
+  const float speed = sqrtf(vx * vx + vy * vy);
+  const float cap = depth * e.capacity * maxf(e.minSlope, sa) * speed;
+  const float s = g.sediment[i];
+  float ks = e.erodeRate;
+  if (Strata && e.strataFreq > 0.0f) ks *= strataFactor(h, e);
+  const float lo = minf(minf(hl, hr), minf(ht, hb));
+  const float hi = maxf(maxf(hl, hr), maxf(ht, hb));
+  // Under capacity: dissolve, at most halfway down to the lowest neighbour. At or over
+  // capacity: deposit, at most halfway up to the highest neighbour.
+  const float cut = minf((cap - s) * ks, maxf(0.0f, h - lo) * 0.5f);
+  const float fill = minf((s - cap) * e.depositRate, maxf(0.0f, hi - h) * 0.5f);
+  const bool under = cap > s;
+  g.heightAlt[i] = under ? h - cut : h + fill;
+  g.sedimentAlt[i] = under ? s + cut : s - fill;
 }
 
 // kErode: dissolves ground into sediment below the carrying capacity, deposits above it. One
 // step never cuts a cell more than halfway down to its lowest edge neighbour, nor raises it more
 // than halfway up to its highest. Writes heightAlt and sedimentAlt.
 TRN_HD inline void erodeCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
-  const int n = g.n;
-  const int i = x + y * n;
-  const float h = g.height[i];
-  const float hl = x >= 1 ? g.height[i - 1] : h;
-  const float hr = x <= n - 2 ? g.height[i + 1] : h;
-  const float ht = y >= 1 ? g.height[i - n] : h;
-  const float hb = y <= n - 2 ? g.height[i + n] : h;
-  const float gx = (hr - hl) * 0.5f;
-  const float gy = (hb - ht) * 0.5f;
-  const float q = gx * gx + gy * gy;
-  const float sa = sqrtf(q / (q + 1.0f));
-  const float w = g.waterAlt[i];
-  float depth = 1.0f;
-  if (!(w >= e.fullDepth)) depth = w <= 0.0f ? 0.0f : 1.0f - (e.fullDepth - w) / e.fullDepth;
-  const float vx = g.velX[i], vy = g.velY[i];
-  const float speed = sqrtf(vx * vx + vy * vy);
-  const float cap = depth * e.capacity * maxf(e.minSlope, sa) * speed;
-  const float s = g.sediment[i];
-  if (cap > s) {
-    float ks = e.erodeRate;
-    if (e.strataFreq > 0.0f) ks *= strataFactor(h, e);
-    const float lo = minf(minf(hl, hr), minf(ht, hb));
-    const float a = minf((cap - s) * ks, maxf(0.0f, h - lo) * 0.5f);
-    g.heightAlt[i] = h - a;
-    g.sedimentAlt[i] = s + a;
-  } else {
-    const float hi = maxf(maxf(hl, hr), maxf(ht, hb));
-    const float a = minf((s - cap) * e.depositRate, maxf(0.0f, hi - h) * 0.5f);
-    g.heightAlt[i] = h + a;
-    g.sedimentAlt[i] = s - a;
-  }
+  erodeCellAt<false, true>(x, y, g, e);
 }
 
 // kAdvect (after the height swap): sediment carried along the flow by a back-traced bilinear

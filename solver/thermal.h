@@ -12,70 +12,115 @@ namespace trn {
 // Horizontal distance to a diagonal neighbour, in cells.
 constexpr float kDiagonal = 1.4142135f;
 
-// kTOut: talusOut = what cell (x, y) sheds this pass (a quarter of its largest excess),
+// Neighbour (dx, dy) of cell (x, y) in an n x n grid: whether it lies inside and its index
+// (the cell's own index when it does not, so that every load stays inside the grid). Interior
+// asserts that all eight neighbours exist (the CPU passes' vectorised inner cells).
+template <bool Interior>
+TRN_HD inline bool thermalNeighbour(int x, int y, int n, int dx, int dy, int& j) {
+  const int xx = x + dx, yy = y + dy;
+  const bool inside = Interior || (xx >= 0 && xx < n && yy >= 0 && yy < n);
+  j = inside ? xx + yy * n : x + y * n;
+  return inside;
+}
+
+// kTOut body: talusOut = what cell (x, y) sheds this pass (a quarter of its largest excess),
 // talusExcess = the sum of its positive excesses over the talus line towards its neighbours.
-TRN_HD inline void tOutCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+// Neighbours in the order (x-1, y-1), (x, y-1), (x+1, y-1), (x-1, y), ..., (x+1, y+1).
+template <bool Interior>
+TRN_HD inline void tOutCellAt(int x, int y, const Grid& g, const EroC& e) {
   const int n = g.n;
   const int i = x + y * n;
   const float h = g.height[i];
   float sum = 0.0f, most = 0.0f;
-  for (int dy = -1; dy <= 1; ++dy) {
-    const int yy = y + dy;
-    if (yy < 0 || yy >= n) continue;
-    for (int dx = -1; dx <= 1; ++dx) {
-      const int xx = x + dx;
-      if ((dx == 0 && dy == 0) || xx < 0 || xx >= n) continue;
-      const float dist = (dx != 0 && dy != 0) ? kDiagonal : 1.0f;
-      const float ex = h - g.height[xx + yy * n] - e.talusTan * dist;
-      if (ex > 0.0f) {
-        sum += ex;
-        most = maxf(most, ex);
-      }
-    }
-  }
+  // Adding +0 for a neighbour that does not count leaves the sum unchanged: it starts at +0
+  // and only grows.
+  const auto visit = [&](int dx, int dy, float dist) {
+    int j;
+    const bool inside = thermalNeighbour<Interior>(x, y, n, dx, dy, j);
+    const float ex = h - g.height[j] - e.talusTan * dist;
+    const float counted = (inside & (ex > 0.0f)) ? ex : 0.0f;
+    sum += counted;
+    most = maxf(most, counted);
+  };
+  visit(-1, -1, kDiagonal);
+  visit(0, -1, 1.0f);
+  visit(1, -1, kDiagonal);
+  visit(-1, 0, 1.0f);
+  visit(1, 0, 1.0f);
+  visit(-1, 1, kDiagonal);
+  visit(0, 1, 1.0f);
+  visit(1, 1, kDiagonal);
   g.talusOut[i] = e.talusRate * 0.5f * most;
   g.talusExcess[i] = sum;
 }
 
-// kTIn: heightAlt = height - what the cell sheds + its share of what each higher neighbour
-// sheds, that neighbour's excess towards this cell over its total excess.
-TRN_HD inline void tInCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+// kTIn body: heightAlt = height - what the cell sheds + its share of what each higher
+// neighbour sheds (that neighbour's excess towards this cell over its total excess).
+template <bool Interior>
+TRN_HD inline void tInCellAt(int x, int y, const Grid& g, const EroC& e) {
   const int n = g.n;
   const int i = x + y * n;
   const float h = g.height[i];
   float gain = 0.0f;
-  for (int dy = -1; dy <= 1; ++dy) {
-    const int yy = y + dy;
-    if (yy < 0 || yy >= n) continue;
-    for (int dx = -1; dx <= 1; ++dx) {
-      const int xx = x + dx;
-      if ((dx == 0 && dy == 0) || xx < 0 || xx >= n) continue;
-      const int j = xx + yy * n;
-      const float total = g.talusExcess[j];
-      if (!(total > 0.0f)) continue;
-      const float dist = (dx != 0 && dy != 0) ? kDiagonal : 1.0f;
-      const float ex = g.height[j] - h - e.talusTan * dist;
-      if (ex > 0.0f) gain += ex * g.talusOut[j] / total;
-    }
-  }
+  const auto visit = [&](int dx, int dy, float dist) {
+    int j;
+    const bool inside = thermalNeighbour<Interior>(x, y, n, dx, dy, j);
+    const float total = g.talusExcess[j];
+    const float ex = g.height[j] - h - e.talusTan * dist;
+    const float share = ex * g.talusOut[j] / total;
+    const bool counts = inside & (total > 0.0f) & (ex > 0.0f);
+    gain += counts ? share : 0.0f;
+  };
+  visit(-1, -1, kDiagonal);
+  visit(0, -1, 1.0f);
+  visit(1, -1, kDiagonal);
+  visit(-1, 0, 1.0f);
+  visit(1, 0, 1.0f);
+  visit(-1, 1, kDiagonal);
+  visit(0, 1, 1.0f);
+  visit(1, 1, kDiagonal);
   g.heightAlt[i] = h - g.talusOut[i] + gain;
 }
 
-// kSmooth: heightAlt = mean height of the cells of the 3 x 3 block around (x, y) that lie
-// inside the grid (9 inside, 6 on an edge, 4 in a corner).
-TRN_HD inline void smoothCell(int x, int y, const Grid& g, const GenC&, const EroC&) {
+// kTOut per cell.
+TRN_HD inline void tOutCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+  tOutCellAt<false>(x, y, g, e);
+}
+
+// kTIn per cell.
+TRN_HD inline void tInCell(int x, int y, const Grid& g, const GenC&, const EroC& e) {
+  tInCellAt<false>(x, y, g, e);
+}
+
+// kSmooth body: heightAlt = mean height of the cells of the 3 x 3 block around (x, y) that
+// lie inside the grid (9 inside, 6 on an edge, 4 in a corner), summed row by row.
+template <bool Interior>
+TRN_HD inline void smoothCellAt(int x, int y, const Grid& g) {
   const int n = g.n;
   float sum = 0.0f;
   int count = 0;
-  for (int yy = y - 1; yy <= y + 1; ++yy) {
-    if (yy < 0 || yy >= n) continue;
-    for (int xx = x - 1; xx <= x + 1; ++xx) {
-      if (xx < 0 || xx >= n) continue;
-      sum += g.height[xx + yy * n];
-      ++count;
-    }
-  }
+  const auto visit = [&](int dx, int dy) {
+    int j;
+    const bool inside = thermalNeighbour<Interior>(x, y, n, dx, dy, j);
+    sum += inside ? g.height[j] : 0.0f;
+    count += inside ? 1 : 0;
+  };
+  visit(-1, -1);
+  visit(0, -1);
+  visit(1, -1);
+  visit(-1, 0);
+  sum += g.height[x + y * n];
+  ++count;
+  visit(1, 0);
+  visit(-1, 1);
+  visit(0, 1);
+  visit(1, 1);
   g.heightAlt[x + y * n] = sum / static_cast<float>(count);
+}
+
+// kSmooth per cell; reads no record but the grid.
+TRN_HD inline void smoothCell(int x, int y, const Grid& g, const GenC&, const EroC&) {
+  smoothCellAt<false>(x, y, g);
 }
 
 }  // namespace trn
