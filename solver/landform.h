@@ -110,7 +110,7 @@ TRN_HD inline float applyIsland(float value, float u, float v, const GenC& g) {
   if (!(g.island > 0.0f)) return value;
   const float ax = (u - 0.5f) * 2.0f;
   const float ay = (v - 0.5f) * 2.0f;
-  const float d = 0.6f * fmaxf(fabsf(ax), fabsf(ay)) + 0.4f * sqrtf(ax * ax + ay * ay);
+  const float d = 0.6f * maxf(fabsf(ax), fabsf(ay)) + 0.4f * sqrtf(ax * ax + ay * ay);
   const float start = 1.0f - g.island;
   const float t = clampf((d - start) / (1.0f - start), 0.0f, 1.0f);
   return value * (1.0f - smoothstep(t));

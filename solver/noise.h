@@ -32,9 +32,8 @@ TRN_HD inline float latticeValue(uint32_t k) {
   return static_cast<float>((w ^ (w >> 16)) & 0xFFFFFFu) * kValueScale - 1.0f;
 }
 
-// floor(x) as an int; saturates instead of overflowing for huge coordinates.
-TRN_HD inline int floorToInt(float x) {
-  const float f = floorf(x);
+// An already floored value as an int; saturates instead of overflowing for huge coordinates.
+TRN_HD inline int flooredToInt(float f) {
   if (!(f > -2147483648.0f)) return static_cast<int>(-2147483647 - 1);
   if (f >= 2147483648.0f) return 2147483647;
   return static_cast<int>(f);
@@ -44,8 +43,8 @@ TRN_HD inline int floorToInt(float x) {
 TRN_HD inline NoiseSample valueNoise(float x, float y, int s) {
   const float flx = floorf(x);
   const float fly = floorf(y);
-  const uint32_t ix = static_cast<uint32_t>(floorToInt(x));
-  const uint32_t iy = static_cast<uint32_t>(floorToInt(y));
+  const uint32_t ix = static_cast<uint32_t>(flooredToInt(flx));
+  const uint32_t iy = static_cast<uint32_t>(flooredToInt(fly));
   const float fx = x - flx;
   const float fy = y - fly;
   const uint32_t h = ix * kHashX + iy * kHashY - static_cast<uint32_t>(s) * kHashSeed;
@@ -80,7 +79,7 @@ TRN_HD inline float warpedFbm(float x, float y, const GenC& g) {
   float dx = 0.0f, dy = 0.0f, smoothSum = 0.0f, ridgedSum = 0.0f;
   for (int i = 0; i < g.octaves; ++i) {
     // Fade: 0 at a wavelength of two cells, 1 from four cells on.
-    const float o = clampf((1.0f / fmaxf(1e-9f, f * g.freq) - 2.0f) * 0.5f, 0.0f, 1.0f);
+    const float o = clampf((1.0f / maxf(1e-9f, f * g.freq) - 2.0f) * 0.5f, 0.0f, 1.0f);
     if (!(o > 0.0f)) break;
     const NoiseSample t = valueNoise(f * wx, f * wy, g.seed + 31 * i);
     dx += o * t.dx;
