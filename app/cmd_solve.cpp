@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/cli_common.h"
+#include "app/river_points.h"
 #include "app/solve_dump.h"
 #include "app/terrain_sets.h"
 #include "solver/records.h"
@@ -20,7 +21,7 @@ namespace {
 
 struct SolveOptions {
   std::string dumpDir;
-  // --render-resolution M joins here with the refinement stage.
+  int renderResolution = 0;  // --render-resolution M: refine to M cells a side when M > N
 };
 SolveOptions gSolve;
 
@@ -33,12 +34,17 @@ void runSolve(const SolveSettings& s, SolveResult& r) {
 int runSolveCommand(const GlobalOptions& options) {
   if (!options.scene.empty()) throw InputError("--scene is not supported yet");
   if (!options.save.empty()) throw InputError("--save is not supported yet");
-  if (!options.river.empty()) throw InputError("--river is not supported yet");
 
   // A new terrain's settings: parameter defaults, sculpt revision 1, no sculpt grid.
   SolveSettings settings;
   applyTerrainSets(settings, parseSetAssignments(options.sets));
   clampSolveSettings(settings);
+  if (gSolve.renderResolution < 0 || gSolve.renderResolution > 4096)
+    throw InputError("--render-resolution must be 0..4096");
+  settings.renderResolution = gSolve.renderResolution;
+  if (!options.river.empty())
+    settings.riverSamples =
+        sampleRiverPolyline(parseRiverPoints(options.river), settings.size, settings.resolution);
 
   SolveResult result;
   const auto start = std::chrono::steady_clock::now();
@@ -62,6 +68,8 @@ int runSolveCommand(const GlobalOptions& options) {
 CommandRun setupSolve(CLI::App& command) {
   command.add_option("--dump", gSolve.dumpDir, "Folder for the result fields and result.json")
       ->required();
+  command.add_option("--render-resolution", gSolve.renderResolution,
+                     "Refine the solve to M cells a side (render or export solve) when M > N");
   return &runSolveCommand;
 }
 
