@@ -1,0 +1,270 @@
+// The GPU solve sequence: probe, grow the persistent buffers, upload sculpt grid and river
+// polyline, launch every stage on one stream with the height pointers swapped on the host
+// between launches, download the five result fields, then one error check for the whole run.
+#include "solver/gpu/gpu_solve.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "solver/droplets.h"
+#include "solver/river.h"
+
+namespace trn::gpu {
+
+const char* kernelName(Kernel k) {
+  static constexpr const char* kNames[kKernelCount] = {
+      "kGen",  "kRiver", "kFlux",   "kWater", "kErode", "kAdvect",  "kDrop",  "kDropClamp",
+      "kTOut", "kTIn",   "kSmooth", "kDep",   "kUp",    "kFineOut", "kUpFlow"};
+  const int i = static_cast<int>(k);
+  return i >= 0 && i < kKernelCount ? kNames[i] : "?";
+}
+
+bool probeDevice(Device& dev, GpuState& state) {
+  if (state.available >= 0) return state.available == 1;
+  int count = 0;
+  if (!dev.deviceCount(count) || count < 1) {
+    dev.lastError();
+    state.available = 0;
+    return false;
+  }
+  char name[256] = {};
+  if (dev.deviceProperties(0, name)) {
+    name[sizeof(name) - 1] = '\0';
+    std::strncpy(state.deviceName, name, sizeof(state.deviceName) - 1);
+    state.deviceName[sizeof(state.deviceName) - 1] = '\0';
+  } else {
+    // The device stays usable without its name, but the failed query must not be left as a
+    // pending error for the first solve's final check.
+    dev.lastError();
+  }
+  state.available = 1;
+  return true;
+}
+
+bool growBuffer(Device& dev, DeviceBuffer& buf, size_t floats) {
+  if (buf.capacity >= floats) return true;
+  if (buf.ptr) dev.release(buf.ptr);
+  buf.ptr = nullptr;
+  buf.capacity = 0;
+  float* p = dev.allocate(floats);
+  if (!p) {
+    dev.lastError();
+    return false;
+  }
+  buf.ptr = p;
+  buf.capacity = floats;
+  return true;
+}
+
+void releaseBuffers(Device& dev, GpuState& state) {
+  for (DeviceBuffer* b : {&state.coarse, &state.fine, &state.river, &state.sculpt}) {
+    if (b->ptr) dev.release(b->ptr);
+    b->ptr = nullptr;
+    b->capacity = 0;
+  }
+}
+
+Grid sliceGrid(float* base, int n) {
+  const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
+  float* s[kFieldSlices];
+  for (int k = 0; k < kFieldSlices; ++k) s[k] = base + static_cast<size_t>(k) * cells;
+  Grid g{};
+  g.n = n;
+  g.height = s[0];
+  g.heightAlt = s[1];
+  g.water = s[2];
+  g.waterAlt = s[3];
+  g.sediment = s[4];
+  g.sedimentAlt = s[5];
+  g.fluxXNeg = s[6];
+  g.fluxXPos = s[7];
+  g.fluxYNeg = s[8];
+  g.fluxYPos = s[9];
+  g.velX = s[10];
+  g.velY = s[11];
+  g.waterSum = s[12];
+  g.talusOut = s[13];
+  g.talusExcess = s[14];
+  g.riverMask = s[15];
+  g.riverPoints = nullptr;
+  g.riverCount = 0;
+  g.dropFlow = s[kDropFlowSlice];
+  return g;
+}
+
+namespace {
+
+Dim3 cellGeometry(int n) {
+  const uint32_t g = (static_cast<uint32_t>(n) + kCellBlock - 1) / kCellBlock;
+  return Dim3{g, g, 1};
+}
+
+constexpr Dim3 kCellBlockDim{kCellBlock, kCellBlock, 1};
+
+// Launches one (Grid, GenC, EroC) kernel with the grid's current state.
+void cellPass(Device& dev, Kernel k, const Grid& grid, const GenC& gen, const EroC& ero) {
+  KernelArgs a;
+  a.grid = grid;
+  a.gen = gen;
+  a.ero = ero;
+  dev.launch(k, cellGeometry(grid.n), kCellBlockDim, a);
+}
+
+void thermalIterations(Device& dev, Grid& grid, const GenC& gen, const EroC& ero, int iters) {
+  for (int i = 0; i < iters; ++i) {
+    cellPass(dev, Kernel::TOut, grid, gen, ero);
+    cellPass(dev, Kernel::TIn, grid, gen, ero);
+    std::swap(grid.height, grid.heightAlt);
+  }
+}
+
+float* slice(float* base, size_t cells, int k) {
+  return base + static_cast<size_t>(k) * cells;
+}
+
+void downloadResult(Device& dev, const Grid& grid, const float* change, SolveResult& result) {
+  const size_t cells = static_cast<size_t>(grid.n) * static_cast<size_t>(grid.n);
+  result.resolution = grid.n;
+  result.dropFlow.resize(cells);
+  result.height.resize(cells);
+  result.waterSum.resize(cells);
+  result.riverMask.resize(cells);
+  result.heightChange.resize(cells);
+  dev.download(result.dropFlow.data(), grid.dropFlow, cells);
+  dev.download(result.height.data(), grid.height, cells);
+  dev.download(result.waterSum.data(), grid.waterSum, cells);
+  dev.download(result.riverMask.data(), grid.riverMask, cells);
+  dev.download(result.heightChange.data(), change, cells);
+}
+
+bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result) {
+  if (!probeDevice(dev, state)) return false;
+
+  const int n = s.resolution;
+  const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
+
+  // The sculpt grid goes up on every solve; kernels read the device copy.
+  const float* deviceSculpt = nullptr;
+  if (s.sculptGrid && s.sculptRes >= 2) {
+    const size_t r2 = static_cast<size_t>(s.sculptRes) * static_cast<size_t>(s.sculptRes);
+    if (!growBuffer(dev, state.sculpt, r2)) return false;
+    dev.upload(state.sculpt.ptr, s.sculptGrid, r2);
+    deviceSculpt = state.sculpt.ptr;
+  }
+
+  const GenC gen = makeGenC(s, n, deviceSculpt);
+  const EroC ero = makeEroC(s, gen);
+  // The polyline's bed levels are evaluated on the host, so it needs the host sculpt grid.
+  const std::vector<float> river = buildRiverPolyline(s.riverSamples, makeGenC(s, n));
+
+  if (!growBuffer(dev, state.coarse, kFieldSlices * cells)) return false;
+  if (!river.empty()) {
+    if (!growBuffer(dev, state.river, river.size())) return false;
+    dev.upload(state.river.ptr, river.data(), river.size());
+  }
+  dev.zero(state.coarse.ptr, kFieldSlices * cells);
+
+  Grid grid = sliceGrid(state.coarse.ptr, n);
+  grid.riverPoints = state.river.ptr;
+  grid.riverCount = static_cast<int32_t>(river.size() / 3);
+  float* const snapshot = slice(state.coarse.ptr, cells, kSnapshotSlice);
+
+  cellPass(dev, Kernel::Gen, grid, gen, ero);
+  cellPass(dev, Kernel::River, grid, gen, ero);
+  dev.copy(snapshot, grid.height, cells);
+
+  for (int i = 0; i < s.erosionIters; ++i) {
+    cellPass(dev, Kernel::Flux, grid, gen, ero);
+    cellPass(dev, Kernel::Water, grid, gen, ero);
+    cellPass(dev, Kernel::Erode, grid, gen, ero);
+    std::swap(grid.height, grid.heightAlt);
+    cellPass(dev, Kernel::Advect, grid, gen, ero);
+  }
+
+  if (s.droplets > 0) {
+    KernelArgs a;
+    a.grid = grid;
+    a.drop = makeDropC(s, gen);
+    const uint64_t count = static_cast<uint64_t>(dropletCount(s.droplets, n));
+    dev.copy(grid.heightAlt, grid.height, cells);
+    for (uint64_t offset = 0; offset < count; offset += kDropBatch) {
+      const uint64_t k = std::min<uint64_t>(count - offset, kDropBatch);
+      a.offset = static_cast<uint32_t>(offset);
+      a.count = static_cast<uint32_t>(k);
+      const Dim3 blocks{static_cast<uint32_t>((k + kDropBlock - 1) / kDropBlock), 1, 1};
+      dev.launch(Kernel::Drop, blocks, Dim3{kDropBlock, 1, 1}, a);
+    }
+    cellPass(dev, Kernel::DropClamp, grid, gen, ero);
+  }
+
+  thermalIterations(dev, grid, gen, ero, s.thermalIters);
+  for (int i = 0; i < s.smoothIters; ++i) {
+    cellPass(dev, Kernel::Smooth, grid, gen, ero);
+    std::swap(grid.height, grid.heightAlt);
+  }
+
+  // kDep sees the snapshot as heightAlt and overwrites it with the height change.
+  Grid depGrid = grid;
+  depGrid.heightAlt = snapshot;
+  cellPass(dev, Kernel::Dep, depGrid, gen, ero);
+
+  const int m = s.renderResolution;
+  if (m > n) {
+    const size_t fineCells = static_cast<size_t>(m) * static_cast<size_t>(m);
+    if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return false;
+    dev.zero(state.fine.ptr, kFieldSlices * fineCells);
+
+    Grid fine = sliceGrid(state.fine.ptr, m);
+    const GenC fineGen = makeGenC(s, m, deviceSculpt);
+    const EroC fineEro = makeEroC(s, fineGen);
+    KernelArgs up;
+    up.grid = fine;
+    up.gen = fineGen;
+    up.coarseGen = gen;
+    up.up = makeUpC(s, n, m, grid.height, grid.waterSum, snapshot, grid.riverMask);
+    dev.launch(Kernel::Up, cellGeometry(m), kCellBlockDim, up);
+
+    float* const fineSnapshot = slice(state.fine.ptr, fineCells, kSnapshotSlice);
+    dev.copy(fineSnapshot, fine.height, fineCells);
+    thermalIterations(dev, fine, fineGen, fineEro, s.detailErosion);
+
+    KernelArgs out;
+    out.grid = fine;
+    out.field = fineSnapshot;
+    dev.launch(Kernel::FineOut, cellGeometry(m), kCellBlockDim, out);
+
+    KernelArgs flow;
+    flow.grid = fine;
+    flow.field = grid.dropFlow;
+    flow.coarseN = n;
+    flow.ratio = up.up.ratio;
+    dev.launch(Kernel::UpFlow, cellGeometry(m), kCellBlockDim, flow);
+
+    downloadResult(dev, fine, fine.sedimentAlt, result);
+  } else {
+    downloadResult(dev, grid, snapshot, result);
+  }
+
+  if (dev.lastError()) return false;
+  result.onGpu = 1;
+  std::strncpy(result.device, state.deviceName, sizeof(result.device) - 1);
+  result.device[sizeof(result.device) - 1] = '\0';
+  return true;
+}
+
+}  // namespace
+
+bool solveOnDevice(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result) {
+  // Host allocations (polyline, result arrays) may fail on huge grids: the CPU path then runs
+  // and reports the failure its own way.
+  try {
+    return runSolve(dev, state, s, result);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace trn::gpu

@@ -1,0 +1,61 @@
+// Host side of the GPU solve: the device probe with its once-only availability flag, the four
+// grow-only device buffers, and the whole launch sequence (records, uploads, launches with
+// host-side pointer swaps, downloads, one final error check), written against trn::gpu::Device.
+#pragma once
+
+#include <cstddef>
+
+#include "solver/gpu/device.h"
+#include "solver/records.h"
+
+namespace trn::gpu {
+
+// Slices of a field buffer of 18 n^2 floats: 0..15 the Grid buffers height..riverMask,
+// 16 the height snapshot (later the height change), 17 dropFlow.
+inline constexpr int kFieldSlices = 18;
+inline constexpr int kSnapshotSlice = 16;
+inline constexpr int kDropFlowSlice = 17;
+// Droplets per kDrop launch, and threads per block of kDrop and of the per-cell kernels.
+inline constexpr uint32_t kDropBatch = 262144;
+inline constexpr uint32_t kDropBlock = 256;
+inline constexpr uint32_t kCellBlock = 16;
+
+// A device float array that only grows; capacity in floats.
+struct DeviceBuffer {
+  float* ptr = nullptr;
+  size_t capacity = 0;
+};
+
+// Process-wide GPU state: lives until releaseBuffers (the host's shutdown); not locked, so two
+// solves must never run at the same time.
+struct GpuState {
+  int available = -1;  // -1 not probed, 0 no usable device, 1 usable
+  char deviceName[128] = {};
+  DeviceBuffer coarse;  // 18 N^2 floats of the coarse grid
+  DeviceBuffer fine;    // 18 M^2 floats of the refined grid
+  DeviceBuffer river;   // river polyline triples
+  DeviceBuffer sculpt;  // copy of the sculpt grid
+};
+
+// Probes once: sets available to 0 or 1 and the device name. Returns available == 1.
+bool probeDevice(Device& dev, GpuState& state);
+
+// Makes buf hold at least floats floats. Reuses it when big enough; otherwise frees it and
+// allocates anew (old contents lost). On failure clears the device error, leaves buf empty with
+// capacity 0 and returns false.
+bool growBuffer(Device& dev, DeviceBuffer& buf, size_t floats);
+
+// Frees all four buffers and sets their pointers and capacities to zero.
+void releaseBuffers(Device& dev, GpuState& state);
+
+// The whole solve on dev. True: every field of result but solveMs is filled, onGpu = 1 and
+// device = the device name. False: nothing in result may be relied on.
+bool solveOnDevice(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result);
+
+// The state behind solveGpu and releaseGpuBuffers (solve_gpu.cpp).
+GpuState& processGpuState();
+
+// Grid record over the 18 slices of a field buffer of n^2 floats per slice (no river).
+Grid sliceGrid(float* base, int n);
+
+}  // namespace trn::gpu

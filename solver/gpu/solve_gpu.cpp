@@ -1,0 +1,34 @@
+// solveGpu and releaseGpuBuffers over the process-wide GPU state: the CUDA device when the
+// build has CUDA; without it there is no device and solveGpu always returns false.
+#include "solver/gpu/gpu_buffers.h"
+#include "solver/gpu/gpu_solve.h"
+#include "solver/records.h"
+
+#if GEOLUME_HAVE_CUDA
+#include "solver/gpu/cuda_device.h"
+#endif
+
+namespace trn::gpu {
+
+GpuState& processGpuState() {
+  static GpuState state;
+  return state;
+}
+
+}  // namespace trn::gpu
+
+bool solveGpu(const SolveSettings& s, SolveResult& result) {
+#if GEOLUME_HAVE_CUDA
+  return trn::gpu::solveOnDevice(trn::gpu::cudaDevice(), trn::gpu::processGpuState(), s, result);
+#else
+  (void)s;
+  (void)result;
+  return false;
+#endif
+}
+
+void releaseGpuBuffers() {
+#if GEOLUME_HAVE_CUDA
+  trn::gpu::releaseBuffers(trn::gpu::cudaDevice(), trn::gpu::processGpuState());
+#endif
+}
