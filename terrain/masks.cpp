@@ -11,8 +11,11 @@ namespace {
 // in registers and cache while the pass walks down the rows.
 constexpr int kColumnBlock = 64;
 
+// Grids smaller than this are filled on the calling thread: forking a team costs more.
+constexpr size_t kParallelCells = 16384;
+
 void blurRows(const float* src, float* dst, int n, int r) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
   for (int y = 0; y < n; ++y) {
     const float* in = src + static_cast<size_t>(y) * n;
     float* out = dst + static_cast<size_t>(y) * n;
@@ -36,7 +39,7 @@ void blurRows(const float* src, float* dst, int n, int r) {
 
 void blurColumns(const float* src, float* dst, int n, int r) {
   const int blocks = (n + kColumnBlock - 1) / kColumnBlock;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
   for (int b = 0; b < blocks; ++b) {
     const int x0 = b * kColumnBlock;
     const int w = std::min(kColumnBlock, n - x0);
@@ -67,7 +70,7 @@ void blurColumns(const float* src, float* dst, int n, int r) {
 
 float largest(const float* a, size_t count) {
   float m = -INFINITY;
-#pragma omp parallel for schedule(static) reduction(max : m)
+#pragma omp parallel for schedule(static) reduction(max : m) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) m = std::max(m, a[i]);
   return m;
 }
@@ -86,7 +89,10 @@ void heightRange(const float* h, size_t count, float& lowest, float& highest) {
     return;
   }
   float lo = h[0], hi = h[0];
-#pragma omp parallel for schedule(static) reduction(min : lo) reduction(max : hi)
+#pragma omp parallel for schedule(static) reduction(min   \
+                                                    : lo) \
+    reduction(max                                         \
+              : hi) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) {
     lo = std::min(lo, h[i]);
     hi = std::max(hi, h[i]);
@@ -98,16 +104,16 @@ void heightRange(const float* h, size_t count, float& lowest, float& highest) {
 void fillWetness(const float* waterSum, size_t count, float* out) {
   const float w = count ? std::max(0.0f, largest(waterSum, count)) : 0.0f;
   const float inv = 1.0f / logf(1.0f + std::max(w, 0.000001f));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) out[i] = logMask(waterSum[i], inv);
 }
 
 void fillDeposition(const float* heightChange, size_t count, float* out) {
   float m = 0.0f;
-#pragma omp parallel for schedule(static) reduction(max : m)
+#pragma omp parallel for schedule(static) reduction(max : m) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) m = std::max(m, std::fabs(heightChange[i]));
   const float d = std::max(0.000001f, m);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) out[i] = std::max(heightChange[i], 0.0f) / d;
 }
 
@@ -147,7 +153,7 @@ MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
     const float fmax = std::max(0.0f, largest(f, count));
     const float inv = 1.0f / logf(1.0f + std::max(fmax, 0.000001f));
     float* out = m.flow.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
     for (size_t i = 0; i < count; ++i) {
       const float l = logMask(f[i], inv);
       out[i] = l * l * l;
@@ -167,7 +173,7 @@ MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
   std::vector<double> rowSum(n);
   float* cav = m.cavity.data();
   float* rid = m.ridges.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int y = 0; y < n; ++y) {
     double s = 0.0;
     const size_t row = static_cast<size_t>(y) * n;
@@ -177,7 +183,7 @@ MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
   double total = 0.0;
   for (double s : rowSum) total += s;
   const float v = static_cast<float>(0.5 * static_cast<double>(count) / std::max(total, 0.000001));
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) {
     const float d = cav[i] - h[i];
     cav[i] = std::min(std::max(d * v, 0.0f), 1.0f);
@@ -187,7 +193,7 @@ MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
   // Slope tangent per cell, then its wider blur into talus, combined in place.
   std::vector<float> slope(count);
   float* sl = slope.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
       float gx, gy;
@@ -197,7 +203,7 @@ MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
   }
   float* ta = m.talus.data();
   boxBlur(sl, ta, n, 3 * r, scratch.data());
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) ta[i] = talusMask(sl[i], ta[i]);
   return m;
 }

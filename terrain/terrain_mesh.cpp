@@ -21,6 +21,9 @@ std::vector<uint32_t> perimeterRing(int n) {
   return ring;
 }
 
+// Grids smaller than this are filled on the calling thread: forking a team costs more.
+constexpr size_t kParallelCells = 16384;
+
 void setPoint(Point3& p, const float* c) {
   p = Point3(c[0], c[1], c[2]);
 }
@@ -73,7 +76,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   // Grid vertices.
   mesh.verts.resize(nv);
   Point3* vp = mesh.verts.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int i = 0; i < n; ++i) {
     const float y = ys ? ys[i] : static_cast<float>(i) * cell - half;
     for (int j = 0; j < n; ++j) {
@@ -86,7 +89,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   // Top faces: two per grid square, counter-clockwise from above, the diagonal hidden.
   mesh.faces.resize(nf);
   MeshFace* fp = mesh.faces.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int i = 0; i < n - 1; ++i) {
     for (int j = 0; j < n - 1; ++j) {
       const uint32_t o = static_cast<uint32_t>(j + i * n);
@@ -129,7 +132,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
     ch.verts.resize(nv);
     ch.faces.resize(nf);
     MapFace* mf = ch.faces.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
     for (int f = 0; f < nf; ++f) mf[f].v = fp[f].v;
   }
   Point3* chv[kTerrainChannels];
@@ -150,7 +153,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   const bool values = listed[kChannelColour] || listed[kChannelSurface] || listed[kChannelWater] ||
                       listed[kChannelPaintA] || listed[kChannelPaintB];
   const float invSteps = 1.0f / static_cast<float>(n - 1);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int i = 0; i < n; ++i) {
     const float v = ys ? (ys[i] + half) / size : static_cast<float>(i) * invSteps;
     for (int j = 0; j < n; ++j) {
