@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "solver/droplets.h"
+#include "solver/pipeline.h"
 #include "solver/river.h"
 
 namespace trn::gpu {
@@ -143,7 +144,8 @@ void downloadResult(Device& dev, const Grid& grid, const float* change, SolveRes
 bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result) {
   if (!probeDevice(dev, state)) return false;
 
-  const int n = s.resolution;
+  // Same limits as the CPU path, so an unclamped record cannot ask for a giant grid.
+  const int n = std::max(std::min(s.resolution, 2048), 16);
   const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
 
   // The sculpt grid goes up on every solve; kernels read the device copy.
@@ -211,7 +213,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   depGrid.heightAlt = snapshot;
   cellPass(dev, Kernel::Dep, depGrid, gen, ero);
 
-  const int m = s.renderResolution;
+  const int m = std::min(s.renderResolution, kMaxRenderResolution);
   if (m > n) {
     const size_t fineCells = static_cast<size_t>(m) * static_cast<size_t>(m);
     if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return false;

@@ -101,7 +101,8 @@ TEST_P(GpuMatchesCpu, BitIdenticalFields) {
   SolveResult gpu;
   ASSERT_TRUE(trn::gpu::solveOnDevice(dev, state, s, gpu));
 
-  const int expectN = s.renderResolution > s.resolution ? s.renderResolution : s.resolution;
+  const int n = std::max(std::min(s.resolution, 2048), 16);
+  const int expectN = s.renderResolution > n ? s.renderResolution : n;
   EXPECT_EQ(cpu.resolution, expectN);
   EXPECT_EQ(gpu.resolution, expectN);
   EXPECT_EQ(gpu.onGpu, 1);
@@ -130,7 +131,7 @@ TEST_P(GpuMatchesCpu, BitIdenticalFields) {
     return std::any_of(v.begin(), v.end(), [](float x) { return x != 0.0f; });
   };
   EXPECT_EQ(anyNonZero(gpu.waterSum), s.erosionIters > 0);
-  EXPECT_EQ(anyNonZero(gpu.dropFlow), s.droplets * s.resolution * s.resolution >= 262144);
+  EXPECT_EQ(anyNonZero(gpu.dropFlow), s.droplets * n * n >= 262144);
   EXPECT_EQ(anyNonZero(gpu.riverMask), !s.riverSamples.empty());
   EXPECT_EQ(anyNonZero(gpu.heightChange),
             s.erosionIters + s.thermalIters + s.smoothIters + s.detailErosion > 0);
@@ -206,6 +207,12 @@ const CompareCase kCases[] = {
        s.resolution = 16;
        s.renderResolution = 33;
        s.detailAmount = 0.0f;
+       s.erosionIters = 3;
+     },
+     false},
+    {"resolution_below_minimum",
+     [](SolveSettings& s) {
+       s.resolution = 5;  // solved as 16
        s.erosionIters = 3;
      },
      false},
