@@ -54,8 +54,8 @@ struct ParamUi {
   ControlKind control = ControlKind::kNone;
   SpinnerKind spinner = SpinnerKind::kFloat;
   float step = 0;
-  std::string label;
-  std::vector<std::string> items;
+  std::string label{};
+  std::vector<std::string> items{};
 };
 
 // A candidate value handed to a validator; only the field of the parameter's type is set.
@@ -75,14 +75,14 @@ class GEOLUME_HOST_API PBValidator {
 
 struct ParamDef {
   ParamId id = -1;
-  std::string name;  // internal name: also the display and script property name
+  std::string name{};  // internal name: also the display and script property name
   ParamType type = ParamType::kFloat;
   uint32_t flags = 0;
   float fdef = 0, fmin = -FLT_MAX, fmax = FLT_MAX;  // float
   int idef = 0, imin = INT_MIN, imax = INT_MAX;     // int; bool uses idef (0 or 1)
   Color cdef{};
   PBValidator* validator = nullptr;  // node parameters
-  std::string prompt;                // pick prompt of a node button
+  std::string prompt{};              // pick prompt of a node button
   ParamUi ui{};
 
   bool animatable() const { return (flags & kParamAnimatable) != 0; }
@@ -92,7 +92,7 @@ struct ParamDef {
 
 struct RolloutDef {
   int map = 0;
-  std::string title;
+  std::string title{};
   int width = 217;  // dialog units
   int height = 0;
   bool open = true;  // expanded when first shown
