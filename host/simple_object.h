@@ -1,0 +1,45 @@
+// The procedural geometry base: an object that builds one cached Mesh on demand. The host asks
+// for the mesh at a time; when the cache's validity interval does not hold that time the class's
+// BuildMesh runs and sets the mesh and ivalid. A change of any referenced target empties ivalid.
+#pragma once
+
+#include "host/api.h"
+#include "host/class_id.h"
+#include "host/mesh.h"
+#include "host/object.h"
+
+class TriObject;
+
+class GEOLUME_HOST_API SimpleObject2 : public GeomObject {
+ public:
+  Mesh mesh;
+  Interval ivalid = Interval::Never();
+
+  // Fills mesh for time t and sets ivalid to the interval it holds over.
+  virtual void BuildMesh(TimeValue t) = 0;
+
+  // Rebuilds when the cache does not hold t.
+  void UpdateMesh(TimeValue t);
+  // The mesh at t (rebuilt when needed).
+  Mesh& GetMesh(TimeValue t);
+  Interval ObjectValidity(TimeValue t) override;
+  // Marks the cache invalid, so the next request rebuilds it.
+  void InvalidateMesh() { ivalid.SetEmpty(); }
+
+  // Triangle objects are what every geometry object converts to.
+  virtual bool CanConvertToType(const Class_ID& type);
+  // A new triangle object holding a copy of the mesh at t; null for any other type.
+  virtual Object* ConvertToType(TimeValue t, const Class_ID& type);
+
+  // Bounding box of the mesh at t, in object space and through tm.
+  virtual Box3 GetLocalBoundBox(TimeValue t);
+  virtual Box3 GetWorldBoundBox(TimeValue t, const Matrix3& tm);
+
+  // Redraws the controls of open rollouts (nothing by default).
+  virtual void InvalidateUI() {}
+
+  // Any change of a referenced target empties ivalid and redraws the rollouts; the change passes
+  // on to this object's dependents.
+  RefResult NotifyRefChanged(const Interval& changeInt, ReferenceTarget* target, PartID& part,
+                             RefMessage message) override;
+};

@@ -1,0 +1,268 @@
+// The terrain's rebuild: parameters into SolveSettings, the solve skipped while its key (solveKey
+// XOR useGPU) is unchanged, masks and mesh always rebuilt. The river is a picked spline sampled at
+// 257 points of its first curve in the terrain's local space, then in grid coordinates.
+#include "terrain/terrain_object.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "host/core.h"
+#include "host/node.h"
+#include "host/shape.h"
+#include "host/texmap.h"
+#include "shell/class_descs.h"
+#include "shell/trace_log.h"
+#include "terrain/paint_resample.h"
+#include "terrain/terrain_create.h"
+#include "terrain/terrain_mesh.h"
+#include "terrain/terrain_params.h"
+#include "terrain/terrain_status.h"
+
+using namespace terrain_param;
+
+TerrainObject::TerrainObject() {
+  terrainParamBlockDesc();  // the descriptor must be attached before the blocks are made
+  terrainDesc()->MakeAutoParamBlocks(this);
+}
+
+TerrainObject::~TerrainObject() {
+  forgetMaterialRefresh(this);
+  forgetEditedTerrain(this);
+  DeleteAllRefs();
+}
+
+Animatable* TerrainObject::SubAnim(int i) {
+  return i == 0 ? pblock : nullptr;
+}
+
+std::string TerrainObject::SubAnimName(int i) {
+  return i == 0 ? "Parameters" : std::string();
+}
+
+int TerrainObject::RenderBegin(TimeValue, uint32_t) {
+  traceLine("terrain RenderBegin");
+  return 0;
+}
+
+int TerrainObject::RenderEnd(TimeValue) {
+  traceLine("terrain RenderEnd");
+  return 0;
+}
+
+IParamBlock2* TerrainObject::GetParamBlock(int i) {
+  return i == 0 ? pblock : nullptr;
+}
+
+IParamBlock2* TerrainObject::GetParamBlockByID(int16_t id) {
+  return pblock && pblock->ID() == id ? pblock : nullptr;
+}
+
+ReferenceTarget* TerrainObject::GetReference(int i) {
+  return i == 0 ? pblock : nullptr;
+}
+
+void TerrainObject::SetReference(int i, ReferenceTarget* target) {
+  if (i == 0) pblock = dynamic_cast<IParamBlock2*>(target);
+}
+
+ReferenceTarget* TerrainObject::Clone(RemapDir& remap) {
+  auto* copy = new TerrainObject();
+  copy->ReplaceReference(0, pblock ? remap.CloneRef(pblock) : nullptr);
+  copy->sculptGrid = sculptGrid;
+  copy->paintTexels = paintTexels;
+  copy->paintResolution = paintResolution;
+  copy->sculptRevision = sculptRevision + 1;
+  BaseClone(this, copy, remap);
+  return copy;
+}
+
+CreateMouseCallBack* TerrainObject::GetCreateMouseCallBack() {
+  TerrainCreateCB& cb = terrainCreateCallBack();
+  cb.setObject(this);
+  return &cb;
+}
+
+void TerrainObject::InvalidateUI() {
+  if (pblock) pblock->GetDesc()->InvalidateUI(pblock->LastNotifyParamID());
+}
+
+void TerrainObject::buildSolveSettings(TimeValue t, SolveSettings& s, Interval& valid, bool& cap,
+                                       float& capDepth, float& snow) {
+  if (!pblock) return;
+  IParamBlock2& b = *pblock;
+  auto f = [&](ParamId id) { return b.GetFloat(id, t, &valid); };
+  auto i = [&](ParamId id) { return b.GetInt(id, t, &valid); };
+  s.size = f(kSize);
+  s.resolution = i(kResolution);
+  s.height = f(kHeight);
+  s.featureSize = f(kFeatureSize);
+  s.seed = i(kSeed);
+  s.octaves = i(kOctaves);
+  s.ridge = f(kRidge);
+  s.warp = f(kWarp);
+  s.offsetX = f(kOffsetX);
+  s.offsetY = f(kOffsetY);
+  s.erosionIters = i(kErosionIters);
+  s.rain = f(kRain);
+  s.capacity = f(kCapacity);
+  s.erodeRate = f(kErodeRate);
+  s.depositRate = f(kDepositRate);
+  s.evaporation = f(kEvaporation);
+  s.thermalIters = i(kThermalIters);
+  s.talus = f(kTalus);
+  s.riverWidth = f(kRiverWidth);
+  s.riverDepth = f(kRiverDepth);
+  s.useGPU = i(kUseGpu) != 0;
+  s.type = i(kType);
+  s.heightCurve = f(kHeightCurve);
+  s.terraces = i(kTerraces);
+  s.terraceSharp = f(kTerraceSharp);
+  s.plateau = f(kPlateau);
+  s.island = f(kIsland);
+  s.strata = i(kStrata);
+  s.strataHardness = f(kStrataHardness);
+  s.smoothIters = i(kSmoothIters);
+  s.droplets = i(kDroplets);
+  s.dropRadius = i(kDropRadius);
+  s.dropErode = f(kDropErode);
+  s.dropDeposit = f(kDropDeposit);
+  s.dropInertia = f(kDropInertia);
+  s.dropCapacity = f(kDropCapacity);
+  s.terraceTilt = f(kTerraceTilt);
+  s.terraceDir = f(kTerraceDir);
+  s.terraceNoise = f(kTerraceNoise);
+  s.detailAmount = f(kDetailAmount);
+  s.detailErosion = i(kDetailErosion);
+  snow = f(kSnowLine);
+  cap = i(kCap) != 0;
+  capDepth = f(kCapDepth);
+
+  // NaN compares false, so max() keeps the bound for it as well.
+  s.size = std::max(s.size, 1.0f);
+  s.resolution = std::max(std::min(s.resolution, 2048), 16);
+  s.renderResolution = 0;
+  if (!sculptGrid.empty()) {
+    s.sculptGrid = sculptGrid.data();
+    s.sculptRes = kSculptResolution;
+  } else {
+    s.sculptGrid = nullptr;
+    s.sculptRes = 0;
+  }
+  s.sculptRevision = sculptRevision;
+}
+
+bool TerrainObject::sampleRiverSpline(TimeValue t, SolveSettings& s, Interval& valid) {
+  if (!pblock) return false;
+  INode* river = pblock->GetINode(kRiverNode, t, &valid);
+  if (!river) return false;
+  Object* obj = river->EvalWorldState(t).obj;
+  if (!obj || obj->SuperClassID() != kShapeClassId) return false;
+  auto* shape = static_cast<ShapeObject*>(obj);
+  if (shape->NumberOfCurves(t) < 1) return false;
+  valid &= shape->ObjectValidity(t);
+
+  Matrix3 m = river->GetObjTMAfterWSM(t, &valid);
+  if (INode* own = firstNodeOf(this)) m = m * Inverse(own->GetObjTMAfterWSM(t, &valid));
+
+  const int n = s.resolution;
+  const float size = s.size;
+  s.riverSamples.reserve(257 * 2);
+  for (int i = 0; i <= 256; ++i) {
+    const Point3 q = shape->InterpCurve3D(t, 0, float(i) / 256.0f) * m;
+    s.riverSamples.push_back((size * 0.5f + q.x) * float(n - 1) / size);
+    s.riverSamples.push_back((size * 0.5f + q.y) * float(n - 1) / size);
+  }
+  return true;
+}
+
+void TerrainObject::readDisplacementSettings(TimeValue t, Interval& valid) {
+  if (!pblock) return;
+  closeup.detailStyle = pblock->GetInt(kDetailStyle, t, &valid);
+  closeup.detailSeed = pblock->GetInt(kDetailSeed, t, &valid);
+  closeup.dispAmount = pblock->GetFloat(kDispAmount, t, &valid);
+  closeup.dispTile = std::max(pblock->GetFloat(kDispTile, t, &valid), 0.01f);
+  closeup.dispMap = pblock->GetTexmap(kDispMap, t, &valid);
+  closeup.mapTime = t;
+  closeup.closeupOn =
+      closeup.closeupHeight > 0.0f || (closeup.dispMap != nullptr && closeup.dispAmount != 0.0f);
+}
+
+void TerrainObject::BuildMesh(TimeValue t) {
+  ivalid = Interval::Forever();
+
+  SolveSettings settings;
+  bool cap = true;
+  float capDepth = 20.0f;
+  float snow = 0.72f;
+  buildSolveSettings(t, settings, ivalid, cap, capDepth, snow);
+
+  if (pblock) {
+    closeup.closeupSize = std::max(pblock->GetFloat(kCloseupSize, t, &ivalid), 0.01f);
+    closeup.closeupHeight = pblock->GetFloat(kCloseupHeight, t, &ivalid);
+  }
+  readDisplacementSettings(t, ivalid);
+
+  if (!paintTexels.empty() && pblock) {
+    const int wanted = 1024 << std::clamp(pblock->GetInt(kPaintRes, 0), 0, 2);
+    if (wanted != paintResolution) ensurePaint(*this);
+  }
+
+  settings.riverSamples.clear();
+  sampleRiverSpline(t, settings, ivalid);
+  riverSampleCount = int32_t(settings.riverSamples.size() / 2);
+
+  const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
+  if (key != viewKey || viewResult.resolution != settings.resolution) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!settings.useGPU || !solveGpu(settings, viewResult)) solveCpu(settings, viewResult);
+    const auto end = std::chrono::steady_clock::now();
+    viewResult.solveMs =
+        double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1e6;
+    viewKey = key;
+    ++viewSolveCount;
+  }
+
+  lastSettings = settings;
+  snowLine = snow;
+  size = settings.size;
+
+  viewMasks = deriveMaskGrids(viewResult, settings.size);
+  lowestZ = viewMasks.lowestZ;
+  highestZ = viewMasks.highestZ;
+
+  buildTerrainMesh(mesh, viewResult, settings, cap, capDepth, snowLine,
+                   paintLayersOf(paintTexels, paintResolution), nullptr, nullptr, &viewMasks);
+
+  const uint64_t k = (uint64_t(uint32_t(paintRevision)) << 40) ^ viewKey;
+  if (k != refreshKey) {
+    if (refreshKey != 0) queueMaterialRefresh(this);
+    refreshKey = k;
+  }
+  refreshStatus();
+}
+
+TerrainQuery TerrainObject::query() const {
+  TerrainQuery q;
+  q.viewResult = &viewResult;
+  q.viewMasks = &viewMasks;
+  q.lowestZ = lowestZ;
+  q.highestZ = highestZ;
+  q.viewKey = viewKey;
+  q.renderResult = &renderResult;
+  q.renderMasks = &renderMasks;
+  q.renderLowestZ = renderLowestZ;
+  q.renderHighestZ = renderHighestZ;
+  q.renderViewKey = renderViewKey;
+  q.size = size;
+  q.paint = paintLayersOf(paintTexels, paintResolution);
+  return q;
+}
+
+TerrainObject* terrainOfNode(INode* node) {
+  if (!node) return nullptr;
+  Object* base = node->GetBaseObject();
+  if (!base || base->ClassID() != kTerrainClassId || base->SuperClassID() != kGeomObjectClassId)
+    return nullptr;
+  return static_cast<TerrainObject*>(base);
+}

@@ -1,0 +1,130 @@
+// TerrainObject, the procedural terrain geometry object (script class OrvashelTerrain). Its
+// parameters live in one parameter block (reference 0). A rebuild fills SolveSettings from the
+// block, solves only when the solve key changed, derives the mask grids and builds the mesh. It
+// owns every result other parts of the plug-in read through its node (the published fields).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/create_callback.h"
+#include "host/param_block.h"
+#include "host/simple_object.h"
+#include "shell/class_ids.h"
+#include "solver/records.h"
+#include "terrain/masks.h"
+
+class INode;
+class Texmap;
+
+// The UV rectangle painted since the material last refreshed its viewport texture, and the flag
+// that everything changed (set at start, on load, and when paint is resampled or cleared).
+struct PaintedRegion {
+  float minU = 1.0f, minV = 1.0f, maxU = 0.0f, maxV = 0.0f;
+  bool everything = true;
+};
+
+// The close-up and displacement settings read at the last rebuild (render-time build and
+// close-up queries read them).
+struct CloseupSettings {
+  float closeupSize = 40.0f;   // at least 0.01
+  float closeupHeight = 6.0f;  // at least 0 when the render-time build reads it
+  Texmap* detailMap = nullptr;
+  bool closeupOn = false;
+  float cameraDistance = 0.0f;
+  int detailStyle = 0;
+  int detailSeed = 0;
+  Texmap* dispMap = nullptr;
+  float dispAmount = 0.0f;
+  float dispTile = 20.0f;  // at least 0.01
+  TimeValue mapTime = 0;
+};
+
+// Side of the sculpt grid, and its cell count.
+constexpr int kSculptResolution = 1024;
+constexpr size_t kSculptCells = size_t(kSculptResolution) * kSculptResolution;
+// Bytes per painted texel: one weight per painted layer 1 to 8.
+constexpr int kPaintBytesPerTexel = 8;
+
+class TerrainObject : public SimpleObject2 {
+ public:
+  TerrainObject();
+  ~TerrainObject() override;
+
+  // Host operations.
+  Class_ID ClassID() override { return kTerrainClassId; }
+  std::string GetClassName() override { return kTerrainClassName; }
+  std::string GetObjectName() override { return kTerrainClassName; }
+  int NumSubs() override { return 1; }
+  Animatable* SubAnim(int i) override;
+  std::string SubAnimName(int i) override;
+  int RenderBegin(TimeValue t, uint32_t flags) override;
+  int RenderEnd(TimeValue t) override;
+  int NumParamBlocks() override { return 1; }
+  IParamBlock2* GetParamBlock(int i) override;
+  IParamBlock2* GetParamBlockByID(int16_t id) override;
+  int NumRefs() override { return 1; }
+  ReferenceTarget* GetReference(int i) override;
+  void SetReference(int i, ReferenceTarget* target) override;
+  IOResult Save(ISave* isave) override;
+  IOResult Load(ILoad* iload) override;
+  ReferenceTarget* Clone(RemapDir& remap) override;
+  CreateMouseCallBack* GetCreateMouseCallBack();
+  void BuildMesh(TimeValue t) override;
+  void InvalidateUI() override;
+
+  // Fills settings from the block at t (narrowing valid) and returns cap, capDepth and snowLine.
+  void buildSolveSettings(TimeValue t, SolveSettings& settings, Interval& valid, bool& cap,
+                          float& capDepth, float& snowLine);
+  // Fills the river samples of settings from riverNode; false when no river was sampled.
+  bool sampleRiverSpline(TimeValue t, SolveSettings& settings, Interval& valid);
+  // Reads the displacement settings at t into closeup (narrowing valid).
+  void readDisplacementSettings(TimeValue t, Interval& valid);
+
+  // What the mask queries read.
+  TerrainQuery query() const;
+
+  // Fields, in declaration order. Published fields are read directly by other parts.
+  IParamBlock2* pblock = nullptr;
+  int32_t markRevision = 0;
+  std::vector<float> sculptGrid;     // published; empty or kSculptCells offsets, scene units
+  std::vector<uint8_t> paintTexels;  // published; empty or R x R texels of 8 bytes
+  int32_t paintResolution = 0;       // published; R
+  PaintedRegion paintedRegion;       // published
+  int32_t sculptRevision = 1;        // published; part of the solve key
+  int32_t paintRevision = 0;
+  uint64_t refreshKey = 0;                // paintRevision << 40 XOR viewKey of the last rebuild
+  SolveResult viewResult;                 // published
+  SolveSettings lastSettings;             // published; with the river samples
+  uint64_t viewKey = 0;                   // solveKey XOR useGPU of viewResult
+  int32_t riverSampleCount = 0;           // published
+  float size = 1000.0f;                   // published
+  float lowestZ = 0.0f, highestZ = 1.0f;  // published; scene units
+  SolveResult renderResult;               // published
+  uint64_t renderKey = 0;
+  int32_t lastRenderGrid = 0;                         // published
+  double lastRenderMs = 0.0;                          // published
+  MaskGrids viewMasks;                                // published
+  MaskGrids renderMasks;                              // published
+  float snowLine = 0.72f;                             // published
+  float renderLowestZ = 0.0f, renderHighestZ = 1.0f;  // published
+  uint64_t renderViewKey = 0;
+  CloseupSettings closeup;  // published
+
+  // How many solves this object has run for its viewport result (for tests and status).
+  int viewSolveCount = 0;
+};
+
+// The terrain whose base object is on node, or null.
+TerrainObject* terrainOfNode(INode* node);
+
+// Queues a material refresh of terrain: the terrain joins the pending set and, when no refresh
+// timer runs, an 80 ms one-shot timer starts. When it fires every pending terrain's material map
+// gets its mapRev raised once and the views are redrawn.
+void queueMaterialRefresh(TerrainObject* terrain);
+// Drops terrain from the pending set (its destructor calls this).
+void forgetMaterialRefresh(TerrainObject* terrain);
+// Whether terrain waits for a refresh, and the timer id (0 when none runs).
+bool materialRefreshPending(const TerrainObject* terrain);
+uint32_t materialRefreshTimer();
