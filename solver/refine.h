@@ -116,10 +116,12 @@ TRN_HD inline void upCell(int a, int b, const Grid& f, const GenC& gf, const Gen
 }
 
 // kFineOut: the fine height change becomes the upsampled coarse change plus what the fine
-// thermal passes moved since the snapshot.
+// thermal passes moved since the snapshot. The movement is taken as a difference first: heights
+// are far larger than changes, and without fine passes the change then stays exactly the
+// upsampled one instead of picking up the rounding of a large height.
 TRN_HD inline void fineOutCell(int x, int y, const Grid& f, const float* snapshot) {
   const int i = x + y * f.n;
-  f.sedimentAlt[i] = f.height[i] + f.sedimentAlt[i] - snapshot[i];
+  f.sedimentAlt[i] = f.sedimentAlt[i] + (f.height[i] - snapshot[i]);
 }
 
 // kUpFlow: fine droplet flow, a bicubic sample of the coarse dropFlow.

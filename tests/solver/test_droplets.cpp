@@ -1,0 +1,134 @@
+// Droplet erosion: the droplet count, one-thread determinism, water bookkeeping on flat ground,
+// no pick-up without an erosion rate, the depth clamp, and the random numbers.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+
+#include "solver/droplets.h"
+#include "tests/solver/erosion_fixture.h"
+
+namespace {
+
+using trn::testing::TestGrid;
+
+// Restores the OpenMP thread count when a test changes it.
+struct ThreadCount {
+  int saved = omp_get_max_threads();
+  explicit ThreadCount(int n) { omp_set_num_threads(n); }
+  ~ThreadCount() { omp_set_num_threads(saved); }
+};
+
+TEST(Droplets, CountIsThousandsPer512Squared) {
+  EXPECT_EQ(trn::dropletCount(200, 512), 200000);
+  EXPECT_EQ(trn::dropletCount(1, 16), 0);
+  EXPECT_EQ(trn::dropletCount(0, 2048), 0);
+  EXPECT_EQ(trn::dropletCount(20000, 2048), int64_t{20000} * 2048 * 2048 * 1000 / 262144);
+  EXPECT_EQ(trn::dropletCount(3, 100), 114);  // 30 000 000 / 262 144 = 114.4, truncated
+}
+
+TEST(Droplets, PcgOutputIsRxsMXs) {
+  // Worked by hand from the permutation: u = 0 -> w = 0; u = 1 -> shift 4, w = 277803737.
+  EXPECT_EQ(trn::pcgOut(0u), 0u);
+  const uint32_t w = 1u * 277803737u;
+  EXPECT_EQ(trn::pcgOut(1u), (w ^ (w >> 22)) & 0xFFFFFFu);
+  EXPECT_EQ(trn::pcgStep(0u), 2891336453u);
+  EXPECT_EQ(trn::pcgStep(1u), 747796405u + 2891336453u);
+}
+
+struct DropletGrid {
+  SolveSettings s;
+  trn::GenC gc;
+  trn::DropC dc;
+  explicit DropletGrid(int n) : s(trn::testing::smallSettings(n)) {
+    s.height = 400.0f;
+    gc = makeGenC(s, n);
+    dc = makeDropC(s, gc);
+  }
+};
+
+TEST(Droplets, OneThreadIsDeterministic) {
+  const ThreadCount one(1);
+  const int n = 64;
+  DropletGrid d(n);
+  TestGrid a(n), b(n);
+  trn::testing::generate(a, d.gc);
+  b.assign(a);
+  const int64_t count = trn::dropletCount(200, n);
+  const uint64_t stepsA = runDroplets(a.g, d.dc, count);
+  const uint64_t stepsB = runDroplets(b.g, d.dc, count);
+  EXPECT_EQ(stepsA, stepsB);
+  EXPECT_GT(stepsA, static_cast<uint64_t>(count));
+  EXPECT_TRUE(trn::testing::sameBits(a.g.height, b.g.height, a.cells()));
+  EXPECT_TRUE(trn::testing::sameBits(a.g.dropFlow, b.g.dropFlow, a.cells()));
+}
+
+TEST(Droplets, FlatGroundKeepsItsHeightAndCountsTheWater) {
+  // On flat ground a droplet takes a random direction, then rolls straight on at one cell per
+  // step and never picks anything up; its water shrinks by 2 % per step.
+  const int n = 128;
+  DropletGrid d(n);
+  TestGrid t(n);
+  t.fill(t.g.height, [](int, int) { return 5.0f; });
+  for (uint32_t k = 0; k < 20; ++k) {
+    t.fill(t.g.dropFlow, [](int, int) { return 0.0f; });
+    const uint32_t steps = trn::dropRun(k, t.g, d.dc);
+    ASSERT_GE(steps, 1u);
+    ASSERT_LE(steps, 48u);
+    // Every step but a final one that leaves the interior adds the droplet's water.
+    double full = 0.0, w = 1.0;
+    for (uint32_t i = 0; i + 1 < steps; ++i) full += (w *= 0.98f);
+    const double last = w * 0.98f;
+    const double flow = trn::testing::fieldSum(t.g.dropFlow, t.cells());
+    EXPECT_TRUE(std::fabs(flow - full) < 1e-4 ||
+                (steps == 48u && std::fabs(flow - full - last) < 1e-4))
+        << k << ": " << flow;
+  }
+  for (size_t i = 0; i < t.cells(); ++i) ASSERT_EQ(t.g.height[i], 5.0f);
+  EXPECT_NEAR(std::pow(0.98, 48), 0.379, 1e-3);
+}
+
+TEST(Droplets, WithoutErosionRateNothingMoves) {
+  const int n = 64;
+  DropletGrid d(n);
+  d.dc.dropErode = 0.0f;
+  TestGrid t(n);
+  trn::testing::generate(t, d.gc);
+  const std::vector<float> before = t.copy(t.g.height);
+  runDroplets(t.g, d.dc, 3000);
+  EXPECT_TRUE(trn::testing::sameBits(t.g.height, before.data(), t.cells()));
+  EXPECT_GT(trn::testing::fieldSum(t.g.dropFlow, t.cells()), 100.0);
+}
+
+TEST(DropClamp, NoCellEndsMoreThanAQuarterHeightScaleLower) {
+  const int n = 64;
+  DropletGrid d(n);
+  d.dc.dropErode = 1.0f;
+  d.dc.dropCapacity = 20.0f;
+  d.dc.radius = 1;
+  TestGrid t(n);
+  trn::testing::generate(t, d.gc);
+  std::memcpy(t.g.heightAlt, t.g.height, sizeof(float) * t.cells());
+  runDroplets(t.g, d.dc, 40000);
+  const trn::EroC e{};
+  float deepest = 0.0f;
+  for (size_t i = 0; i < t.cells(); ++i)
+    deepest = std::fmin(deepest, t.g.height[i] - t.g.heightAlt[i]);
+  // The droplets alone cut deeper than the clamp allows ...
+  ASSERT_LT(deepest, -0.25f * d.gc.heightCells);
+  std::vector<float> raised;
+  for (size_t i = 0; i < t.cells(); ++i)
+    if (t.g.height[i] > t.g.heightAlt[i]) raised.push_back(t.g.height[i]);
+  runDropClamp(t.g, d.gc, e);
+  size_t r = 0;
+  for (size_t i = 0; i < t.cells(); ++i) {
+    ASSERT_GE(t.g.height[i], t.g.heightAlt[i] - 0.25f * d.gc.heightCells);
+    // ... while cells raised by deposits keep their height.
+    if (t.g.height[i] > t.g.heightAlt[i]) {
+      ASSERT_EQ(t.g.height[i], raised[r++]);
+    }
+  }
+  EXPECT_EQ(r, raised.size());
+}
+
+}  // namespace

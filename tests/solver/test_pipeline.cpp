@@ -1,0 +1,256 @@
+// The CPU solve end to end: what the switched-off stages leave, the snapshot after carving,
+// whichever height buffer is current after odd and even swap counts, refinement only above N,
+// thread-count independence without droplets, and the empty result of a failed allocation.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "solver/generation.h"
+#include "solver/grid_buffer.h"
+#include "solver/pipeline.h"
+#include "solver/thermal.h"
+#include "tests/solver/erosion_fixture.h"
+
+namespace {
+
+struct ThreadCount {
+  int saved = omp_get_max_threads();
+  explicit ThreadCount(int n) { omp_set_num_threads(n); }
+  ~ThreadCount() { omp_set_num_threads(saved); }
+};
+
+struct AllocLimit {
+  explicit AllocLimit(size_t bytes) { trn::setGridAllocLimit(bytes); }
+  ~AllocLimit() { trn::setGridAllocLimit(std::numeric_limits<size_t>::max()); }
+};
+
+SolveSettings quiet(int n) {
+  SolveSettings s;
+  s.resolution = n;
+  s.erosionIters = 0;
+  s.droplets = 0;
+  s.thermalIters = 0;
+  s.smoothIters = 0;
+  return s;
+}
+
+std::vector<float> generated(const SolveSettings& s) {
+  const int n = s.resolution;
+  const trn::GenC g = makeGenC(s, n);
+  std::vector<float> h(static_cast<size_t>(n) * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) h[x + y * n] = trn::cellHeight(x, y, g);
+  return h;
+}
+
+bool allZero(const std::vector<float>& v) {
+  for (float f : v)
+    if (f != 0.0f) return false;
+  return true;
+}
+
+void expectSameResult(const SolveResult& a, const SolveResult& b) {
+  ASSERT_EQ(a.resolution, b.resolution);
+  const size_t c = a.height.size();
+  ASSERT_EQ(b.height.size(), c);
+  EXPECT_TRUE(trn::testing::sameBits(a.height.data(), b.height.data(), c));
+  EXPECT_TRUE(trn::testing::sameBits(a.waterSum.data(), b.waterSum.data(), c));
+  EXPECT_TRUE(trn::testing::sameBits(a.heightChange.data(), b.heightChange.data(), c));
+  EXPECT_TRUE(trn::testing::sameBits(a.riverMask.data(), b.riverMask.data(), c));
+  EXPECT_TRUE(trn::testing::sameBits(a.dropFlow.data(), b.dropFlow.data(), c));
+}
+
+// A river across the middle of an n grid, in grid coordinates.
+std::vector<float> riverAcross(int n) {
+  std::vector<float> r;
+  for (int i = 0; i <= 256; ++i) {
+    r.push_back(-2.0f + (n + 3.0f) * i / 256.0f);
+    r.push_back(n * 0.5f + 3.0f * std::sin(i * 0.05f));
+  }
+  return r;
+}
+
+TEST(Pipeline, NothingSwitchedOnReturnsTheGeneratedHeights) {
+  const SolveSettings s = quiet(40);
+  SolveResult r;
+  solveCpu(s, r);
+  ASSERT_EQ(r.resolution, 40);
+  EXPECT_STREQ(r.device, "CPU");
+  EXPECT_EQ(r.onGpu, 0);
+  const std::vector<float> g = generated(s);
+  EXPECT_TRUE(trn::testing::sameBits(r.height.data(), g.data(), g.size()));
+  EXPECT_TRUE(allZero(r.heightChange));
+  EXPECT_TRUE(allZero(r.waterSum));
+  EXPECT_TRUE(allZero(r.dropFlow));
+  EXPECT_TRUE(allZero(r.riverMask));
+}
+
+TEST(Pipeline, HeightChangeStartsAfterTheRiverCut) {
+  SolveSettings s = quiet(48);
+  s.riverSamples = riverAcross(48);
+  SolveResult carved;
+  solveCpu(s, carved);
+  const std::vector<float> g = generated(s);
+  EXPECT_TRUE(allZero(carved.heightChange));
+  double cut = 0.0;
+  for (size_t i = 0; i < g.size(); ++i) {
+    ASSERT_LE(carved.height[i], g[i]);
+    cut += g[i] - carved.height[i];
+  }
+  EXPECT_GT(cut, 10.0);
+  EXPECT_EQ(carved.riverMask[24 + 24 * 48], 1.0f);
+
+  // With erosion on, the change is final minus carved, not minus generated.
+  s.erosionIters = 10;
+  s.thermalIters = 3;
+  SolveResult eroded;
+  solveCpu(s, eroded);
+  for (size_t i = 0; i < g.size(); ++i)
+    ASSERT_NEAR(eroded.heightChange[i], eroded.height[i] - carved.height[i],
+                1e-4f * (1.0f + std::fabs(carved.height[i])));
+}
+
+TEST(Pipeline, OddAndEvenSwapCountsReturnTheFinalHeights) {
+  // Smoothing passes against a plain box mean of the generated heights.
+  for (int passes : {1, 2, 3}) {
+    SCOPED_TRACE(passes);
+    SolveSettings s = quiet(24);
+    s.smoothIters = passes;
+    SolveResult r;
+    solveCpu(s, r);
+    const int n = 24;
+    std::vector<float> h = generated(s), next(h.size());
+    for (int p = 0; p < passes; ++p) {
+      for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+          double sum = 0.0;
+          int count = 0;
+          for (int yy = std::max(y - 1, 0); yy <= std::min(y + 1, n - 1); ++yy)
+            for (int xx = std::max(x - 1, 0); xx <= std::min(x + 1, n - 1); ++xx, ++count)
+              sum += h[xx + yy * n];
+          next[x + y * n] = static_cast<float>(sum / count);
+        }
+      std::swap(h, next);
+    }
+    const std::vector<float> g = generated(s);
+    for (size_t i = 0; i < h.size(); ++i) {
+      ASSERT_NEAR(r.height[i], h[i], 1e-4f * std::fabs(h[i]));
+      ASSERT_NEAR(r.heightChange[i], h[i] - g[i], 1e-3f);
+    }
+  }
+  // Thermal iterations: one and two swaps against the per-cell passes run here.
+  for (int iters : {1, 2}) {
+    SCOPED_TRACE(iters);
+    SolveSettings s = quiet(24);
+    s.height = 800.0f;
+    s.thermalIters = iters;
+    SolveResult r;
+    solveCpu(s, r);
+    const trn::GenC gc = makeGenC(s, 24);
+    const trn::EroC e = makeEroC(s, gc);
+    trn::testing::TestGrid t(24);
+    trn::testing::generate(t, gc);
+    for (int k = 0; k < iters; ++k) {
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) trn::tOutCell(x, y, t.g, gc, e);
+      for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) trn::tInCell(x, y, t.g, gc, e);
+      std::swap(t.g.height, t.g.heightAlt);
+    }
+    EXPECT_TRUE(trn::testing::sameBits(r.height.data(), t.g.height, t.cells()));
+  }
+}
+
+TEST(Pipeline, RenderResolutionAtOrBelowNIsTheViewportSolve) {
+  const ThreadCount one(1);
+  SolveSettings s;
+  s.resolution = 40;
+  s.riverSamples = riverAcross(40);
+  SolveResult view, same, below;
+  solveCpu(s, view);
+  s.renderResolution = 40;
+  solveCpu(s, same);
+  s.renderResolution = 20;
+  solveCpu(s, below);
+  expectSameResult(view, same);
+  expectSameResult(view, below);
+  // Above N the result comes from the fine grid.
+  s.renderResolution = 79;
+  SolveResult fine;
+  solveCpu(s, fine);
+  EXPECT_EQ(fine.resolution, 79);
+  EXPECT_EQ(fine.height.size(), 79u * 79u);
+  EXPECT_EQ(fine.dropFlow.size(), 79u * 79u);
+  // The fine heights are in fine cell units: about (79 - 1)/(40 - 1) = 2 times the coarse ones.
+  EXPECT_NEAR(fine.height[0] / view.height[0], 2.0f, 0.2f);
+}
+
+TEST(Pipeline, ThreadCountOnlyMattersThroughDroplets) {
+  SolveSettings s;
+  s.resolution = 64;
+  s.erosionIters = 20;
+  s.droplets = 0;
+  s.riverSamples = riverAcross(64);
+  s.renderResolution = 100;
+  SolveResult one, many;
+  {
+    const ThreadCount t(1);
+    solveCpu(s, one);
+  }
+  {
+    const ThreadCount t(8);
+    solveCpu(s, many);
+  }
+  expectSameResult(one, many);
+
+  // With droplets, one thread repeats itself exactly.
+  s.droplets = 400;
+  s.renderResolution = 0;
+  const ThreadCount t(1);
+  SolveResult a, b;
+  solveCpu(s, a);
+  solveCpu(s, b);
+  expectSameResult(a, b);
+  EXPECT_FALSE(allZero(a.dropFlow));
+}
+
+TEST(Pipeline, DropletsThatTruncateToNoneChangeNothing) {
+  SolveSettings s = quiet(16);
+  s.erosionIters = 3;
+  SolveResult none, truncated;
+  solveCpu(s, none);
+  s.droplets = 1;  // 16·16·1000/262144 = 0 droplets: copy and clamp only
+  solveCpu(s, truncated);
+  expectSameResult(none, truncated);
+}
+
+TEST(Pipeline, FailedAllocationGivesAnEmptyResult) {
+  SolveSettings s = quiet(64);
+  s.renderResolution = 128;
+  const size_t coarse = 18u * 64 * 64 * sizeof(float);
+  for (size_t limit : {size_t{1024}, coarse}) {
+    SCOPED_TRACE(limit);
+    SolveResult r;
+    solveCpu(quiet(32), r);  // a previous result must not survive
+    ASSERT_EQ(r.resolution, 32);
+    const AllocLimit cap(limit);
+    solveCpu(s, r);
+    EXPECT_EQ(r.resolution, 0);
+    EXPECT_TRUE(r.height.empty());
+    EXPECT_TRUE(r.waterSum.empty());
+    EXPECT_TRUE(r.heightChange.empty());
+    EXPECT_TRUE(r.riverMask.empty());
+    EXPECT_TRUE(r.dropFlow.empty());
+    EXPECT_STREQ(r.device, "CPU");
+  }
+  // Without the cap the same settings solve.
+  SolveResult ok;
+  solveCpu(s, ok);
+  EXPECT_EQ(ok.resolution, 128);
+}
+
+}  // namespace
