@@ -1,0 +1,24 @@
+// Developer trace log. While the environment variable TRN_DEBUG exists (any value), each trace
+// line is appended to render_debug.txt in the fixed folder kTraceFolder ("/tmp") as
+// "<message> depth=<render depth>". The file is opened and closed for every line, so it can be
+// read or deleted while the host runs. Every failure is silent.
+#pragma once
+
+#include <string>
+
+#include "host/notify.h"
+
+constexpr const char* kTraceFolder = "/tmp";
+constexpr const char* kTraceFileName = "render_debug.txt";
+
+// Looks TRN_DEBUG up on every call.
+void traceLine(const char* message);
+
+// Registered for 0x16, 0x17 and 0x39 when TRN_DEBUG existed at LibInitialize: writes
+// "notify 0x<code>", code 0 when the host passes no record.
+void notifyTraceHandler(void* param, NotifyInfo* info);
+
+// The trace file's path. Tests point the log at a folder of their own; empty restores
+// kTraceFolder.
+std::string traceFilePath();
+void setTraceFolderForTesting(const std::string& folder);
