@@ -98,10 +98,9 @@ void writeSolveDump(const std::string& dir, const SolveSettings& settings,
     if (f->size() != cells) throw CommandError("the solve result is incomplete");
 
   if (dir.empty()) throw InputError("--dump needs a folder name");
-  fs::path target = fs::path(dir).lexically_normal();
+  // Absolute and normalised, so "." and "a/.." name the folder they point at.
+  fs::path target = fs::absolute(dir).lexically_normal();
   if (target.filename().empty()) target = target.parent_path();
-  if (target.empty() || target.filename() == "." || target.filename() == "..")
-    target = fs::absolute(target).lexically_normal();
   if (target.filename().empty())
     throw InputError("cannot write dump folder '" + dir + "': not a usable folder name");
   const bool exists = fs::exists(target);

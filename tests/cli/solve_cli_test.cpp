@@ -60,9 +60,11 @@ class SolveCli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  RunResult geolume(const std::string& args) {
+  // Runs geolume with args, from the folder cwd when given.
+  RunResult geolume(const std::string& args, const fs::path& cwd = {}) {
     const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
-    const std::string cmd = kGeolume + " " + args + " >" + out.string() + " 2>" + err.string();
+    const std::string cd = cwd.empty() ? "" : "cd " + cwd.string() + " && ";
+    const std::string cmd = cd + kGeolume + " " + args + " >" + out.string() + " 2>" + err.string();
     const int status = std::system(cmd.c_str());
     RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
     fs::remove(out);
@@ -209,6 +211,17 @@ TEST_F(SolveCli, ExistingDumpFolderIsReplacedAndOtherFilesKept) {
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 100;
   EXPECT_EQ(entries, 7u);  // five fields, result.json, notes.txt; no temp folder
+}
+
+TEST_F(SolveCli, RelativeFolderNamesResolveFromTheWorkingFolder) {
+  const fs::path cwd = root_ / "work";
+  fs::create_directories(cwd / "sub");
+  ASSERT_EQ(geolume("solve --dump ." + kNoErosion + " --set terrain.resolution=16", cwd).code, 0);
+  EXPECT_EQ(summary(cwd)["resolution"], 16);
+  ASSERT_EQ(
+      geolume("solve --dump sub/../out/" + kNoErosion + " --set terrain.resolution=18", cwd).code,
+      0);
+  EXPECT_EQ(summary(cwd / "out")["resolution"], 18);
 }
 
 TEST_F(SolveCli, BadInputIsOneLineAndExitTwoWithNothingWritten) {
