@@ -1,0 +1,19 @@
+// Finding and loading the plug-in module for the geolume commands: by default the
+// OrvashelGeolume.dlo beside the geolume program itself.
+#pragma once
+
+#include <string>
+
+namespace geolume {
+
+// <folder of the running geolume>/OrvashelGeolume.dlo.
+std::string defaultModulePath();
+
+// Loads the module into the host's class directory (a no-op when it is already loaded); throws
+// InputError when path names no file and CommandError when the file does not load as a plug-in.
+void loadPluginModule(const std::string& path);
+
+// UTF-8 form of a wide string from the module (its description).
+std::string toUtf8(const std::wstring& text);
+
+}  // namespace geolume
