@@ -107,8 +107,9 @@ class ParamRestore : public RestoreObj, public ReferenceMaker {
     if (message == RefMessage::kTargetDeleted)
       for (IParamBlock2::Slot* s : {&before_, &after_}) {
         if (s->ref == target) s->ref = nullptr;
-        std::replace(s->nodes.begin(), s->nodes.end(), static_cast<INode*>(target),
-                     static_cast<INode*>(nullptr));
+        std::replace_if(
+            s->nodes.begin(), s->nodes.end(),
+            [target](INode* n) { return static_cast<ReferenceTarget*>(n) == target; }, nullptr);
       }
     return RefResult::kStop;
   }
@@ -396,9 +397,17 @@ RefResult IParamBlock2::NotifyRefChanged(const Interval&, ReferenceTarget* targe
       break;
     }
   }
-  // A dying node or map empties its parameter right after this: the owner hears it as a change.
-  if (message == RefMessage::kTargetDeleted)
+  // A dying node or map empties its parameter before the owner hears of it as a change, so the
+  // owner never reads a half-destroyed target (the reference bookkeeping goes right after).
+  if (message == RefMessage::kTargetDeleted) {
+    for (Slot& s : slots_) {
+      if (s.ref == target) s.ref = nullptr;
+      std::replace_if(
+          s.nodes.begin(), s.nodes.end(),
+          [target](INode* n) { return static_cast<ReferenceTarget*>(n) == target; }, nullptr);
+    }
     NotifyDependents(Interval::Forever(), kPartAll, RefMessage::kChange);
+  }
   return message == RefMessage::kChange ? RefResult::kSucceed : RefResult::kStop;
 }
 

@@ -61,6 +61,7 @@ class TestObject : public GeomObject {
     if (target == pblock && message == RefMessage::kChange) {
       changes.push_back(pblock->LastNotifyParamID());
       seenWidth.push_back(pblock->GetFloat(kWidth));
+      seenTarget.push_back(pblock->GetINode(kTarget));
     }
     return RefResult::kSucceed;
   }
@@ -87,6 +88,7 @@ class TestObject : public GeomObject {
   IParamBlock2* pblock = nullptr;
   std::vector<ParamId> changes;
   std::vector<float> seenWidth;
+  std::vector<INode*> seenTarget;
   std::vector<float> data;
 };
 

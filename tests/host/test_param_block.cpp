@@ -174,7 +174,9 @@ TEST_F(ParamBlockTest, DeletedNodesLeaveEveryKindOfNodeParameter) {
   ASSERT_EQ(pb->Count(kItems), 2);
   EXPECT_EQ(pb->GetINode(kItems, 0, nullptr, 0), nullptr);
   EXPECT_EQ(pb->GetINode(kItems, 0, nullptr, 1), b);
-  EXPECT_FALSE(obj->changes.empty());  // the owner heard of it
+  // The owner heard of it, and already read the emptied parameter.
+  ASSERT_FALSE(obj->changes.empty());
+  EXPECT_EQ(obj->seenTarget.back(), nullptr);
   EXPECT_TRUE(pb->Delete(kItems, 0, 1));
   EXPECT_EQ(pb->GetINode(kItems, 0, nullptr, 0), b);
   EXPECT_FALSE(pb->Delete(kItems, 0, 2));
