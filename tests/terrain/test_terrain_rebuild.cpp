@@ -1,0 +1,516 @@
+// The terrain's rebuild: when a solve runs and when it is reused, the clamps of the solve
+// settings, river sampling from a spline node, paint resampling, cloning, creation by mouse, the
+// deferred material refresh and the status line. Small grids with light erosion keep it fast.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "host/core.h"
+#include "host/hold.h"
+#include "host/node.h"
+#include "host/scene.h"
+#include "host/shape.h"
+#include "host/texmap.h"
+#include "shell/class_ids.h"
+#include "terrain/paint_resample.h"
+#include "terrain/terrain_create.h"
+#include "terrain/terrain_object.h"
+#include "terrain/terrain_params.h"
+#include "terrain/terrain_status.h"
+
+namespace {
+
+using namespace terrain_param;
+
+// A quick terrain on a node: 17 x 17 grid, a few hydraulic and thermal steps, no droplets, CPU.
+struct Quick {
+  TerrainObject* t;
+  INode* node;
+  explicit Quick(const char* name = "Quick") {
+    t = new TerrainObject();
+    node = theScene().CreateObjectNode(t, name);
+    IParamBlock2* b = t->pblock;
+    b->SetValue(kResolution, 0, 17);
+    b->SetValue(kErosionIters, 0, 4);
+    b->SetValue(kThermalIters, 0, 2);
+    b->SetValue(kDroplets, 0, 0);
+    b->SetValue(kUseGpu, 0, 0);
+  }
+  ~Quick() {
+    if (node) theScene().DeleteNode(node);
+  }
+  Quick(const Quick&) = delete;
+  Quick& operator=(const Quick&) = delete;
+};
+
+// Lets any refresh timer of an earlier test fire so each test starts with none.
+void drainTimers() {
+  theMessageLoop().runUntilIdle();
+}
+
+TEST(TerrainRebuild, TwoRebuildsSolveOnceAndStillRebuildTheMesh) {
+  Quick q;
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewSolveCount, 1);
+  EXPECT_EQ(q.t->viewResult.resolution, 17);
+  EXPECT_EQ(q.t->mesh.numVerts(), 17 * 17 + 4 * 17 - 3);  // grid plus the cap
+  const uint64_t key = q.t->viewKey;
+  EXPECT_NE(key, 0u);
+  q.t->mesh.verts.clear();
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewSolveCount, 1);
+  EXPECT_EQ(q.t->viewKey, key);
+  EXPECT_EQ(q.t->mesh.numVerts(), 17 * 17 + 4 * 17 - 3);
+  // The key is the solve key with useGPU folded in.
+  EXPECT_EQ(key, solveKey(q.t->lastSettings) ^ 0u);
+}
+
+struct ChangeCase {
+  const char* what;
+  ParamId id;
+  float f;  // value for float parameters
+  int i;    // value for int and bool parameters
+  bool solves;
+};
+
+class TerrainChange : public ::testing::TestWithParam<ChangeCase> {};
+
+TEST_P(TerrainChange, SolvesOnlyWhenTheSolveInputsChange) {
+  drainTimers();
+  const ChangeCase& c = GetParam();
+  Quick q;
+  q.t->UpdateMesh(0);
+  ASSERT_EQ(q.t->viewSolveCount, 1);
+  ASSERT_FALSE(materialRefreshPending(q.t));  // the first build never queues a refresh
+  const float snowBefore = q.t->snowLine;
+
+  const ParamDef* def = q.t->pblock->GetDesc()->GetParamDef(c.id);
+  if (def->type == ::ParamType::kFloat)
+    ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, c.f));
+  else
+    ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, c.i));
+  // The block's notification invalidated the mesh.
+  EXPECT_TRUE(q.t->ivalid.Empty());
+  q.t->UpdateMesh(0);
+  EXPECT_FALSE(q.t->ivalid.Empty());
+  EXPECT_EQ(q.t->viewSolveCount, c.solves ? 2 : 1);
+  // A new solve changes the refresh key and queues one material refresh; a mesh-only change
+  // does not.
+  EXPECT_EQ(materialRefreshPending(q.t), c.solves);
+  if (c.id == kSnowLine) {
+    EXPECT_EQ(q.t->snowLine, c.f);
+    EXPECT_NE(q.t->snowLine, snowBefore);
+  }
+  drainTimers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByParameter, TerrainChange,
+    ::testing::Values(ChangeCase{"snowLine", kSnowLine, 0.4f, 0, false},
+                      ChangeCase{"cap", kCap, 0, 0, false},
+                      ChangeCase{"capDepth", kCapDepth, 55.0f, 0, false},
+                      ChangeCase{"renderCell", kRenderCell, 3.0f, 0, false},
+                      ChangeCase{"closeupHeight", kCloseupHeight, 1.0f, 0, false},
+                      ChangeCase{"brushRadius", kBrushRadius, 9.0f, 0, false},
+                      ChangeCase{"exportRes", kExportRes, 0, 4, false},
+                      ChangeCase{"useGPU", kUseGpu, 0, 1, true},
+                      ChangeCase{"detailAmount", kDetailAmount, 0.5f, 0, true},
+                      ChangeCase{"detailErosion", kDetailErosion, 0, 3, true},
+                      ChangeCase{"seed", kSeed, 0, 7, true},
+                      ChangeCase{"riverWidth", kRiverWidth, 10.0f, 0, true},
+                      ChangeCase{"smoothIters", kSmoothIters, 0, 2, true}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.what); });
+
+TEST(TerrainRebuild, UseGpuIsFoldedIntoTheKey) {
+  Quick q;
+  q.t->BuildMesh(0);
+  const uint64_t cpuKey = q.t->viewKey;
+  q.t->pblock->SetValue(kUseGpu, 0, 1);
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewKey, cpuKey ^ 1u);
+  EXPECT_EQ(q.t->viewSolveCount, 2);
+  // Whatever device ran, the result is complete and names it.
+  EXPECT_EQ(q.t->viewResult.height.size(), 17u * 17u);
+  EXPECT_NE(q.t->viewResult.device[0], '\0');
+  q.t->pblock->SetValue(kUseGpu, 0, 0);
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewKey, cpuKey);
+  EXPECT_EQ(q.t->viewSolveCount, 3);
+  drainTimers();
+}
+
+TEST(TerrainRebuild, SolveSettingsAreClampedAndCopied) {
+  struct Case {
+    int resolution;
+    float size;
+    int wantResolution;
+    float wantSize;
+  };
+  const Case cases[] = {{8, 0.25f, 16, 1.0f},
+                        {16, 1.0f, 16, 1.0f},
+                        {2048, 500.0f, 2048, 500.0f},
+                        {5000, 2e6f, 2048, 2e6f},
+                        {-3, -10.0f, 16, 1.0f}};
+  Quick q;
+  for (const Case& c : cases) {
+    q.t->pblock->SetValue(kResolution, 0, c.resolution);
+    q.t->pblock->SetValue(kSize, 0, c.size);
+    SolveSettings s;
+    Interval valid;
+    bool cap = false;
+    float capDepth = 0, snow = 0;
+    q.t->buildSolveSettings(0, s, valid, cap, capDepth, snow);
+    EXPECT_EQ(s.resolution, c.wantResolution);
+    EXPECT_EQ(s.size, c.wantSize);
+    EXPECT_TRUE(cap);
+    EXPECT_EQ(capDepth, 20.0f);
+    EXPECT_EQ(snow, 0.72f);
+    EXPECT_EQ(s.sculptGrid, nullptr);
+    EXPECT_EQ(s.sculptRes, 0);
+    EXPECT_EQ(s.sculptRevision, 1);
+    EXPECT_EQ(s.renderResolution, 0);
+    EXPECT_TRUE(valid.IsForever());
+  }
+  // Other fields are copied unchanged, outside their ranges too.
+  q.t->pblock->SetValue(kTalus, 0, 99.0f);
+  q.t->pblock->SetValue(kDroplets, 0, 123);
+  q.t->sculptGrid.assign(kSculptCells, 0.0f);
+  SolveSettings s;
+  Interval valid;
+  bool cap;
+  float capDepth, snow;
+  q.t->buildSolveSettings(0, s, valid, cap, capDepth, snow);
+  EXPECT_EQ(s.talus, 99.0f);
+  EXPECT_EQ(s.droplets, 123);
+  EXPECT_EQ(s.sculptGrid, q.t->sculptGrid.data());
+  EXPECT_EQ(s.sculptRes, 1024);
+}
+
+TEST(TerrainRebuild, AnimatedParameterNarrowsTheMeshValidity) {
+  Quick q;
+  GetCOREInterface()->SetAnimateMode(true);
+  q.t->pblock->SetValue(kHeight, framesToTicks(10), 400.0f);
+  GetCOREInterface()->SetAnimateMode(false);
+  q.t->BuildMesh(framesToTicks(5));
+  EXPECT_EQ(q.t->ivalid, Interval::Instant(framesToTicks(5)));
+}
+
+// Grid coordinate of terrain-local x on an n grid of side size.
+float gridOf(float local, float size, int n) {
+  return (size * 0.5f + local) * float(n - 1) / size;
+}
+
+TEST(TerrainRiver, SamplesTheSplineInTerrainLocalSpace) {
+  Quick q;
+  q.node->SetNodeTM(0, TransMatrix({100, 50, 0}));
+  auto* spline = new SplineShape();
+  // World points: local x runs -400..400 along local y = 20.
+  spline->addCurve(makePolyline({{-300, 70, 5}, {500, 70, -5}}));
+  INode* riverNode = theScene().CreateObjectNode(spline, "River");
+  ASSERT_TRUE(q.t->pblock->SetValue(kRiverNode, 0, riverNode));
+  q.t->BuildMesh(0);
+  ASSERT_EQ(q.t->riverSampleCount, 257);
+  const std::vector<float>& r = q.t->lastSettings.riverSamples;
+  ASSERT_EQ(r.size(), 514u);
+  for (int i : {0, 64, 128, 256}) {
+    const float local = -400.0f + 800.0f * float(i) / 256.0f;
+    EXPECT_NEAR(r[2 * i], gridOf(local, 1000, 17), 1e-4f) << i;
+    EXPECT_NEAR(r[2 * i + 1], gridOf(20.0f, 1000, 17), 1e-4f) << i;
+  }
+  const int solves = q.t->viewSolveCount;
+
+  // Moving the spline reaches the terrain through the block's reference and solves again.
+  riverNode->SetNodeTM(0, TransMatrix({0, 100, 0}));
+  EXPECT_TRUE(q.t->ivalid.Empty());
+  q.t->UpdateMesh(0);
+  EXPECT_EQ(q.t->viewSolveCount, solves + 1);
+  EXPECT_NEAR(q.t->lastSettings.riverSamples[1], gridOf(120.0f, 1000, 17), 1e-4f);
+
+  // A shape without curves gives no river.
+  spline->setCurves({});
+  q.t->UpdateMesh(0);
+  EXPECT_EQ(q.t->riverSampleCount, 0);
+  EXPECT_TRUE(q.t->lastSettings.riverSamples.empty());
+  theScene().DeleteNode(riverNode);
+  drainTimers();
+}
+
+TEST(TerrainRiver, SplineOutsideTheTerrainStillGives257Samples) {
+  Quick q;
+  auto* spline = new SplineShape();
+  spline->addCurve(makePolyline({{-510, -510, 0}, {-510, 510, 0}}));
+  INode* riverNode = theScene().CreateObjectNode(spline, "Outside");
+  q.t->pblock->SetValue(kRiverNode, 0, riverNode);
+  q.t->BuildMesh(0);
+  ASSERT_EQ(q.t->riverSampleCount, 257);
+  const std::vector<float>& r = q.t->lastSettings.riverSamples;
+  for (int i = 0; i <= 256; ++i) EXPECT_LT(r[2 * i], 0.0f);
+  EXPECT_LT(r[1], 0.0f);
+  EXPECT_GT(r[513], 16.0f);
+  theScene().DeleteNode(riverNode);
+  drainTimers();
+}
+
+TEST(TerrainRiver, WithoutATerrainNodeTheRiverStaysInWorldSpace) {
+  auto* t = new TerrainObject();
+  t->pblock->SetValue(kResolution, 0, 17);
+  auto* spline = new SplineShape();
+  spline->addCurve(makePolyline({{0, 0, 0}, {100, 0, 0}}));
+  INode* riverNode = theScene().CreateObjectNode(spline, "WorldRiver");
+  riverNode->SetNodeTM(0, TransMatrix({10, 0, 0}));
+  t->pblock->SetValue(kRiverNode, 0, riverNode);
+  SolveSettings s;
+  Interval valid;
+  bool cap;
+  float capDepth, snow;
+  t->buildSolveSettings(0, s, valid, cap, capDepth, snow);
+  ASSERT_TRUE(t->sampleRiverSpline(0, s, valid));
+  EXPECT_NEAR(s.riverSamples[0], gridOf(10.0f, 1000, 17), 1e-4f);
+  EXPECT_NEAR(s.riverSamples[512], gridOf(110.0f, 1000, 17), 1e-4f);
+  delete t;
+  theScene().DeleteNode(riverNode);
+}
+
+TEST(TerrainPaint, PaintResSelectsTheTexelResolution) {
+  for (int res : {0, 1, 2}) EXPECT_EQ(paintResolutionFor(res), 1024 << res);
+  EXPECT_EQ(paintResolutionFor(-1), 1024);
+  EXPECT_EQ(paintResolutionFor(7), 4096);
+}
+
+TEST(TerrainPaint, RebuildResamplesPaintWhenPaintResChanges) {
+  drainTimers();
+  Quick q;
+  q.t->BuildMesh(0);
+  // Without paint nothing is made.
+  EXPECT_TRUE(q.t->paintTexels.empty());
+
+  // 1024 texels whose layer-1 byte is x / 4 and layer-8 byte is y / 4.
+  q.t->pblock->SetValue(kPaintRes, 0, 0);
+  q.t->paintResolution = 1024;
+  q.t->paintTexels.assign(size_t(1024) * 1024 * 8, 0);
+  for (int y = 0; y < 1024; ++y)
+    for (int x = 0; x < 1024; ++x) {
+      q.t->paintTexels[(size_t(y) * 1024 + x) * 8 + 0] = uint8_t(x / 4);
+      q.t->paintTexels[(size_t(y) * 1024 + x) * 8 + 7] = uint8_t(y / 4);
+    }
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->paintResolution, 1024);  // paintRes 0 asks for what is there
+  const int paintRevision = q.t->paintRevision;
+  const int solves = q.t->viewSolveCount;
+  q.t->paintedRegion.everything = false;
+
+  q.t->pblock->SetValue(kPaintRes, 0, 1);
+  q.t->UpdateMesh(0);
+  ASSERT_EQ(q.t->paintResolution, 2048);
+  ASSERT_EQ(q.t->paintTexels.size(), size_t(2048) * 2048 * 8);
+  EXPECT_EQ(q.t->paintRevision, paintRevision + 1);
+  EXPECT_TRUE(q.t->paintedRegion.everything);
+  EXPECT_EQ(q.t->viewSolveCount, solves);    // no new solve
+  EXPECT_TRUE(materialRefreshPending(q.t));  // the paint revision is part of the refresh key
+  // Corners map onto corners; texel k reads the old grid at k·1023/2047.
+  auto at = [&](int x, int y, int b) {
+    return int(q.t->paintTexels[(size_t(y) * 2048 + x) * 8 + b]);
+  };
+  EXPECT_EQ(at(0, 0, 0), 0);
+  EXPECT_EQ(at(2047, 2047, 0), 1023 / 4);
+  EXPECT_EQ(at(2047, 2047, 7), 1023 / 4);
+  for (int k : {1, 100, 1000, 1500, 2046}) {
+    const double sx = double(k) * 1023.0 / 2047.0;
+    const int x0 = int(sx);
+    const double fx = sx - x0;
+    const double want = (x0 / 4) * (1 - fx) + (std::min(x0 + 1, 1023) / 4) * fx;
+    EXPECT_NEAR(at(k, 5, 0), want, 0.5 + 1e-3) << k;
+    EXPECT_NEAR(at(5, k, 7), want, 0.5 + 1e-3) << k;
+    EXPECT_EQ(at(k, 5, 3), 0);
+  }
+  drainTimers();
+}
+
+TEST(TerrainClone, CloneCopiesHandWorkAndSolvesOnItsFirstBuild) {
+  drainTimers();
+  Quick q;
+  q.t->sculptGrid.assign(kSculptCells, 0.0f);
+  q.t->sculptGrid[12345] = 3.5f;
+  q.t->paintResolution = 1024;
+  q.t->paintTexels.assign(size_t(1024) * 1024 * 8, 0);
+  q.t->paintTexels[99] = 200;
+  q.t->BuildMesh(0);
+  const uint64_t sourceKey = q.t->viewKey;
+  const std::vector<float> sourceHeights = q.t->viewResult.height;
+
+  RemapDir remap;
+  auto* clone = static_cast<TerrainObject*>(q.t->Clone(remap));
+  INode* cloneNode = theScene().CreateObjectNode(clone, "Clone");
+  EXPECT_NE(clone->pblock, q.t->pblock);
+  EXPECT_EQ(clone->pblock->GetInt(kResolution), 17);
+  EXPECT_EQ(clone->sculptGrid, q.t->sculptGrid);
+  EXPECT_EQ(clone->paintTexels, q.t->paintTexels);
+  EXPECT_EQ(clone->paintResolution, q.t->paintResolution);
+  EXPECT_EQ(clone->sculptRevision, q.t->sculptRevision + 1);
+  EXPECT_EQ(clone->viewResult.resolution, 0);
+
+  clone->pblock->SetValue(kSeed, 0, 42);
+  clone->BuildMesh(0);
+  EXPECT_EQ(clone->viewSolveCount, 1);
+  EXPECT_NE(clone->viewKey, sourceKey);
+  EXPECT_EQ(q.t->pblock->GetInt(kSeed), 1);
+  EXPECT_EQ(q.t->viewKey, sourceKey);
+  EXPECT_EQ(q.t->viewResult.height, sourceHeights);
+  theScene().DeleteNode(cloneNode);
+  drainTimers();
+}
+
+TEST(TerrainCreate, CentredOnTheFirstClickAndDraggedToHalfWidth) {
+  struct Case {
+    const char* what;
+    Point3 second;
+    CreateResult end;
+    float size;
+  };
+  const Case cases[] = {
+      {"click without drag", {20, 30, 0}, CreateResult::kAbort, 1.0f},
+      {"drag 300 in x", {320, 30, 0}, CreateResult::kStop, 600.0f},
+      {"drag 300 in -y", {20, -270, 0}, CreateResult::kStop, 600.0f},
+      {"drag 0.4", {20.4f, 30, 0}, CreateResult::kStop, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* t = new TerrainObject();
+    INode* node = theScene().CreateObjectNode(t, "Created");
+    CreateMouseCallBack* cb = t->GetCreateMouseCallBack();
+    ASSERT_EQ(cb, static_cast<CreateMouseCallBack*>(&terrainCreateCallBack()));
+    EXPECT_EQ(cb->proc(CreateMouseMsg::kPoint, 0, {20, 30, 0}, node), CreateResult::kContinue);
+    EXPECT_EQ(node->GetNodeTM().GetTrans(), Point3(20, 30, 0));
+    EXPECT_EQ(cb->proc(CreateMouseMsg::kMove, 1, c.second, node), CreateResult::kContinue);
+    EXPECT_EQ(t->pblock->GetFloat(kSize), c.size);
+    EXPECT_EQ(cb->proc(CreateMouseMsg::kFreeMove, 1, c.second, node), CreateResult::kContinue);
+    EXPECT_EQ(cb->proc(CreateMouseMsg::kPoint, 1, c.second, node), c.end);
+    EXPECT_EQ(cb->proc(CreateMouseMsg::kAbort, 1, c.second, node), CreateResult::kAbort);
+    theScene().DeleteNode(node);
+  }
+}
+
+// A stand-in for the terrain material map: the terrain map's class id and a mapRev parameter.
+const ParamBlockDesc2& fakeMapDesc() {
+  static const ParamBlockDesc2 desc = [] {
+    ParamDef rev;
+    rev.id = 5;
+    rev.name = "mapRev";
+    rev.type = ParamType::kInt;
+    return ParamBlockDesc2(0, "params", nullptr, kBlockAutoConstruct, 0, {}, {rev});
+  }();
+  return desc;
+}
+
+class FakeTerrainMap : public Texmap {
+ public:
+  FakeTerrainMap() { ReplaceReference(0, new IParamBlock2(&fakeMapDesc())); }
+  Class_ID ClassID() override { return kTerrainMapClassId; }
+  int NumRefs() override { return 1; }
+  ReferenceTarget* GetReference(int) override { return block_; }
+  void SetReference(int, ReferenceTarget* t) override { block_ = static_cast<IParamBlock2*>(t); }
+  IParamBlock2* GetParamBlock(int i) override { return i == 0 ? block_ : nullptr; }
+  int rev() const { return block_->GetInt(5); }
+
+ private:
+  IParamBlock2* block_ = nullptr;
+};
+
+// A material with maps and sub-materials, each slot held by reference.
+class FakeMtl : public Mtl {
+ public:
+  std::vector<ReferenceTarget*> slots;  // maps first, then sub-materials
+  int maps = 0;
+  FakeMtl(std::vector<Texmap*> m, std::vector<Mtl*> subs) {
+    maps = int(m.size());
+    slots.resize(m.size() + subs.size(), nullptr);
+    for (size_t i = 0; i < m.size(); ++i) ReplaceReference(int(i), m[i]);
+    for (size_t i = 0; i < subs.size(); ++i) ReplaceReference(int(m.size() + i), subs[i]);
+  }
+  int NumRefs() override { return int(slots.size()); }
+  ReferenceTarget* GetReference(int i) override { return slots[i]; }
+  void SetReference(int i, ReferenceTarget* t) override { slots[i] = t; }
+  int NumSubTexmaps() override { return maps; }
+  Texmap* GetSubTexmap(int i) override { return static_cast<Texmap*>(slots[i]); }
+  int NumSubMtls() override { return int(slots.size()) - maps; }
+  Mtl* GetSubMtl(int i) override { return static_cast<Mtl*>(slots[maps + i]); }
+};
+
+TEST(TerrainRefresh, OneBumpPerTerrainEightyMillisecondsAfterTheChanges) {
+  drainTimers();
+  Quick q;
+  auto* map = new FakeTerrainMap();
+  // The terrain map sits in a sub-material, behind a material without one.
+  auto* inner = new FakeMtl({map}, {});
+  q.node->SetMtl(new FakeMtl({nullptr}, {new FakeMtl({}, {}), inner}));
+  q.t->BuildMesh(0);
+  EXPECT_EQ(materialRefreshTimer(), 0u);
+
+  const int redraws = GetCOREInterface()->redrawCount();
+  const int undoSteps = theHold().undoCount();
+  for (int seed : {2, 3, 4}) {
+    q.t->pblock->SetValue(kSeed, 0, seed);
+    q.t->UpdateMesh(0);
+    theMessageLoop().advance(20);
+  }
+  EXPECT_TRUE(materialRefreshPending(q.t));
+  EXPECT_NE(materialRefreshTimer(), 0u);
+  EXPECT_EQ(map->rev(), 0);
+  theMessageLoop().advance(19);  // 79 ms since the first queue
+  EXPECT_EQ(map->rev(), 0);
+  theMessageLoop().advance(1);
+  EXPECT_EQ(map->rev(), 1);
+  EXPECT_EQ(materialRefreshTimer(), 0u);
+  EXPECT_FALSE(materialRefreshPending(q.t));
+  EXPECT_EQ(GetCOREInterface()->redrawCount(), redraws + 1);
+  EXPECT_EQ(theHold().undoCount(), undoSteps);
+  theMessageLoop().advance(500);
+  EXPECT_EQ(map->rev(), 1);
+}
+
+TEST(TerrainRefresh, DeletingAQueuedTerrainLeavesTheTimerHarmless) {
+  drainTimers();
+  auto* q = new Quick("Doomed");
+  q->t->BuildMesh(0);
+  q->t->pblock->SetValue(kSeed, 0, 9);
+  q->t->UpdateMesh(0);
+  ASSERT_TRUE(materialRefreshPending(q->t));
+  const TerrainObject* gone = q->t;
+  delete q;  // deletes the node and with it the terrain
+  EXPECT_FALSE(materialRefreshPending(gone));
+  const int redraws = GetCOREInterface()->redrawCount();
+  theMessageLoop().advance(100);
+  EXPECT_EQ(materialRefreshTimer(), 0u);
+  EXPECT_EQ(GetCOREInterface()->redrawCount(), redraws);  // nothing was refreshed
+}
+
+TEST(TerrainStatus, LineShowsGridCellDeviceTimeRiverAndRender) {
+  TerrainObject t;
+  EXPECT_EQ(terrainStatusText(t),
+            "0 x 0 viewport grid (0.00 units per cell) solved on - in 0.0 ms.");
+  t.viewResult.resolution = 512;
+  std::strcpy(t.viewResult.device, "CPU");
+  t.viewResult.solveMs = 12.34;
+  t.size = 1000.0f;
+  EXPECT_EQ(terrainStatusText(t),
+            "512 x 512 viewport grid (1.96 units per cell) solved on CPU in 12.3 ms.");
+  t.riverSampleCount = 257;
+  t.lastRenderGrid = 3072;
+  t.lastRenderMs = 850.4;
+  EXPECT_EQ(terrainStatusText(t),
+            "512 x 512 viewport grid (1.96 units per cell) solved on CPU in 12.3 ms.  River "
+            "carved.  Last render grid 3072 x 3072 (850 ms).");
+
+  // The status line follows the edited terrain while the Tools rollout is open.
+  setToolsRolloutOpen(true);
+  setEditedTerrain(&t);
+  refreshStatus();
+  EXPECT_EQ(toolsStatusLine(), terrainStatusText(t));
+  setToolsRolloutOpen(false);
+  forgetEditedTerrain(&t);
+  EXPECT_EQ(editedTerrain(), nullptr);
+}
+
+}  // namespace
