@@ -11,7 +11,8 @@ void Mesh::setNumMapChannels(int count) {
 
 void Mesh::enableMapChannel(int channel, bool on) {
   MapChannel& ch = maps_.at(channel);
-  if (!on) ch = MapChannel{};
+  ch.verts.clear();
+  ch.faces.clear();
   ch.enabled = on;
 }
 

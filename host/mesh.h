@@ -68,8 +68,9 @@ class GEOLUME_HOST_API Mesh {
   // Channel count only grows or shrinks at the end; existing channels keep their data.
   int numMapChannels() const { return static_cast<int>(maps_.size()); }
   void setNumMapChannels(int count);
-  // Switching a channel on leaves it empty; switching it off frees its data. The channel must
-  // exist (index below numMapChannels()).
+  // Switching a channel on or off empties it; its storage is kept for the next fill (a mesh
+  // rebuilt in place does not allocate again). The channel must exist (index below
+  // numMapChannels()).
   void enableMapChannel(int channel, bool on);
   bool mapChannelEnabled(int channel) const {
     return channel >= 0 && channel < numMapChannels() && maps_[channel].enabled;
