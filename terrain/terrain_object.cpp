@@ -258,11 +258,3 @@ TerrainQuery TerrainObject::query() const {
   q.paint = paintLayersOf(paintTexels, paintResolution);
   return q;
 }
-
-TerrainObject* terrainOfNode(INode* node) {
-  if (!node) return nullptr;
-  Object* base = node->GetBaseObject();
-  if (!base || base->ClassID() != kTerrainClassId || base->SuperClassID() != kGeomObjectClassId)
-    return nullptr;
-  return static_cast<TerrainObject*>(base);
-}

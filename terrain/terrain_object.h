@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "host/create_callback.h"
+#include "host/node.h"
 #include "host/param_block.h"
 #include "host/simple_object.h"
 #include "shell/class_ids.h"
 #include "solver/records.h"
 #include "terrain/masks.h"
 
-class INode;
 class Texmap;
 
 // The UV rectangle painted since the material last refreshed its viewport texture, and the flag
@@ -116,8 +116,15 @@ class TerrainObject : public SimpleObject2 {
   int viewSolveCount = 0;
 };
 
-// The terrain whose base object is on node, or null.
-TerrainObject* terrainOfNode(INode* node);
+// The terrain whose base object is on node, or null. Inline so hosts that load the plug-in
+// as a module can use it on the objects it creates.
+inline TerrainObject* terrainOfNode(INode* node) {
+  if (!node) return nullptr;
+  Object* base = node->GetBaseObject();
+  if (!base || base->ClassID() != kTerrainClassId || base->SuperClassID() != kGeomObjectClassId)
+    return nullptr;
+  return static_cast<TerrainObject*>(base);
+}
 
 // Queues a material refresh of terrain: the terrain joins the pending set and, when no refresh
 // timer runs, an 80 ms one-shot timer starts. When it fires every pending terrain's material map

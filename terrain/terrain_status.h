@@ -3,13 +3,29 @@
 // rollout is open for the edited terrain.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
-class TerrainObject;
+#include "terrain/terrain_object.h"
 
 // "%d x %d viewport grid (%.2f units per cell) solved on %s in %.1f ms." followed by the river
-// and render texts (each starting with two spaces, or empty).
-std::string terrainStatusText(const TerrainObject& terrain);
+// and render texts (each starting with two spaces, or empty). Inline: it reads only published
+// fields, so hosts that load the plug-in as a module format the same line.
+inline std::string terrainStatusText(const TerrainObject& t) {
+  const int n = t.viewResult.resolution;
+  char render[161] = "";
+  if (t.lastRenderGrid != 0)
+    std::snprintf(render, sizeof render, "  Last render grid %d x %d (%.0f ms).", t.lastRenderGrid,
+                  t.lastRenderGrid, t.lastRenderMs);
+  const char* river = t.riverSampleCount != 0 ? "  River carved." : "";
+  const char* device = t.viewResult.device[0] != '\0' ? t.viewResult.device : "-";
+  const double units = n >= 2 ? double(t.size) / double(n - 1) : 0.0;
+  char line[512];
+  std::snprintf(line, sizeof line,
+                "%d x %d viewport grid (%.2f units per cell) solved on %.127s in %.1f ms.%s%s%s", n,
+                n, units, device, t.viewResult.solveMs, river, render, "");
+  return line;
+}
 
 // The terrain whose rollouts are open in the command panel, or null.
 TerrainObject* editedTerrain();

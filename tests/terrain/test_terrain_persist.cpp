@@ -55,18 +55,11 @@ void loadInto(TerrainObject& t, const std::vector<uint8_t>& bytes) {
   EXPECT_EQ(t.Load(&in), IOResult::kOk);
 }
 
-template <typename T>
-void append(std::vector<uint8_t>& v, const T& x) {
-  const auto* p = reinterpret_cast<const uint8_t*>(&x);
-  v.insert(v.end(), p, p + sizeof x);
-}
-
 std::vector<uint8_t> paintPayload(int32_t r, int32_t bytesPerTexel, size_t texelBytes,
                                   uint8_t fill = 7) {
-  std::vector<uint8_t> p;
-  append(p, r);
-  append(p, bytesPerTexel);
-  p.resize(p.size() + texelBytes, fill);
+  std::vector<uint8_t> p(8 + texelBytes, fill);
+  std::memcpy(p.data(), &r, 4);
+  std::memcpy(p.data() + 4, &bytesPerTexel, 4);
   return p;
 }
 
