@@ -18,8 +18,8 @@ void forEachObject(TimeValue t, bool begin) {
 
 void RenderState::beginRender(TimeValue t) {
   ++depth_;
-  forEachObject(t, true);
   BroadcastNotification(kNotifyPreRender);
+  forEachObject(t, true);
 }
 
 void RenderState::beginFrame(TimeValue t) {
@@ -35,7 +35,7 @@ void RenderState::endFrame(TimeValue t) {
 
 void RenderState::endRender(TimeValue t) {
   if (depth_ == 0) return;
-  BroadcastNotification(kNotifyPostRender);
   forEachObject(t, false);
+  BroadcastNotification(kNotifyPostRender);
   --depth_;
 }

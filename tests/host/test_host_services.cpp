@@ -219,8 +219,15 @@ TEST(RenderStateTest, RenderBracketsObjectsAndNotifications) {
   rs.endRender(0);  // unmatched: nothing
   EXPECT_FALSE(rs.IsRenderActive());
   EXPECT_EQ(RenderProbe::log,
-            (std::vector<std::string>{"begin active=1", "notify 20", "notify 57", "notify 22",
-                                      "notify 23", "notify 21", "end"}));
+            (std::vector<std::string>{"notify 20", "begin active=1", "notify 57", "notify 22",
+                                      "notify 23", "end", "notify 21"}));
+  // An interactive renderer is active without any of the notifications.
+  RenderProbe::log.clear();
+  rs.setInteractiveActive(true);
+  EXPECT_TRUE(GetCOREInterface()->IsRenderActive());
+  rs.setInteractiveActive(false);
+  EXPECT_FALSE(rs.IsRenderActive());
+  EXPECT_TRUE(RenderProbe::log.empty());
   for (int code : {kNotifyPreRender, kNotifyPostRender, kNotifyPreRenderFrame,
                    kNotifyPostRenderFrame, kNotifyPreRenderEval})
     UnRegisterNotification(logCode, nullptr, code);
