@@ -37,6 +37,12 @@ bool ClassDirectory::loadModule(const std::string& path, std::string* error) {
     const char* why = dlerror();
     return fail(error, "cannot load plug-in " + path + ": " + (why ? why : "unknown error"));
   }
+  // The same file under another path: already initialised, drop the extra handle.
+  for (const PluginModule& m : modules_)
+    if (m.handle == handle) {
+      dlclose(handle);
+      return true;
+    }
   auto description = lookup<LibDescriptionFn>(handle, "LibDescription");
   auto numberClasses = lookup<LibNumberClassesFn>(handle, "LibNumberClasses");
   auto classDesc = lookup<LibClassDescFn>(handle, "LibClassDesc");

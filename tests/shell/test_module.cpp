@@ -121,6 +121,11 @@ TEST(ModuleDirectoryTest, HostLoadsListsAndUnloads) {
   ClassDirectory& dir = theClassDirectory();
   std::string error;
   ASSERT_TRUE(dir.loadModule(kModulePath, &error)) << error;
+  // Again, also under another spelling of the path: still one module, initialised once.
+  int pre = notificationCount(kNotifyPreRender);
+  ASSERT_TRUE(dir.loadModule(kModulePath, &error)) << error;
+  ASSERT_TRUE(dir.loadModule(std::string(GEOLUME_BINARY_DIR) + "/./OrvashelGeolume.dlo", &error));
+  EXPECT_EQ(notificationCount(kNotifyPreRender), pre);
   ASSERT_EQ(dir.modules().size(), 1u);
   const PluginModule& m = dir.modules()[0];
   ASSERT_EQ(m.classes.size(), 3u);
@@ -136,6 +141,8 @@ TEST(ModuleDirectoryTest, HostLoadsListsAndUnloads) {
   EXPECT_EQ(theScene().NodeCount(), 0);
   EXPECT_TRUE(dir.modules().empty());
   EXPECT_EQ(dir.find(0x10, Class_ID(0x7e41d2a9, 0x3c58b06f)), nullptr);
+  EXPECT_EQ(notificationCount(kNotifyPreRender), pre - 1);  // LibShutdown ran
+  EXPECT_EQ(findCoreInterface("OrvashelTerrainTools"), nullptr);
 }
 
 TEST(ModuleDirectoryTest, LibraryWithoutExportsIsRefused) {
