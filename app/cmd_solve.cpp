@@ -1,19 +1,20 @@
-// geolume solve --dump DIR: fills SolveSettings as a new terrain would from the --set values,
-// solves and writes the result fields and a summary into DIR.
+// geolume solve --dump DIR: the terrain of the session (a new one with the --set values, or the
+// one of --scene) rebuilds, which solves as the terrain does (solveGpu first when useGPU, solveCpu
+// otherwise or when the GPU declines), and the viewport result is written into DIR. With
+// --render-resolution M above the grid the terrain's settings are refined to M cells a side.
 #include <omp.h>
 
 #include <CLI/CLI.hpp>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "app/cli_common.h"
-#include "app/river_points.h"
 #include "app/solve_dump.h"
-#include "app/terrain_sets.h"
+#include "app/terrain_session.h"
 #include "solver/records.h"
+#include "terrain/terrain_object.h"
 
 namespace geolume {
 
@@ -25,42 +26,42 @@ struct SolveOptions {
 };
 SolveOptions gSolve;
 
-// The solve behind the command: the caller contract of the terrain object. The GPU back end
-// is tried first when useGPU is set once it is linked in; until then every solve is the CPU's.
-void runSolve(const SolveSettings& s, SolveResult& r) {
-  solveCpu(s, r);
+// The terrain's solve contract for the refined solve.
+void refine(const SolveSettings& s, SolveResult& r) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!s.useGPU || !solveGpu(s, r)) solveCpu(s, r);
+  const auto end = std::chrono::steady_clock::now();
+  r.solveMs =
+      double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1e6;
 }
 
 int runSolveCommand(const GlobalOptions& options) {
-  if (!options.scene.empty()) throw InputError("--scene is not supported yet");
-  if (!options.save.empty()) throw InputError("--save is not supported yet");
-
-  // A new terrain's settings: parameter defaults, sculpt revision 1, no sculpt grid.
-  SolveSettings settings;
-  applyTerrainSets(settings, parseSetAssignments(options.sets));
-  clampSolveSettings(settings);
   if (gSolve.renderResolution < 0 || gSolve.renderResolution > 4096)
     throw InputError("--render-resolution must be 0..4096");
-  settings.renderResolution = gSolve.renderResolution;
-  if (!options.river.empty())
-    settings.riverSamples =
-        sampleRiverPolyline(parseRiverPoints(options.river), settings.size, settings.resolution);
+  SessionGuard guard;
+  TerrainSession session = openTerrainSession(options);
+  TerrainObject& t = *session.terrain;
+  t.BuildMesh(0);
 
-  SolveResult result;
-  const auto start = std::chrono::steady_clock::now();
-  runSolve(settings, result);
-  const auto end = std::chrono::steady_clock::now();
-  if (result.resolution == 0) throw CommandError("the grid could not be allocated");
-  result.solveMs = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count() / 1e6;
+  SolveSettings settings = t.lastSettings;
+  SolveResult refined;
+  const SolveResult* result = &t.viewResult;
+  if (gSolve.renderResolution > 0) {
+    settings.renderResolution = gSolve.renderResolution;
+    refine(settings, refined);
+    result = &refined;
+  }
+  if (result->resolution == 0) throw CommandError("the grid could not be allocated");
 
   try {
-    writeSolveDump(gSolve.dumpDir, settings, result, omp_get_max_threads());
+    writeSolveDump(gSolve.dumpDir, settings, *result, omp_get_max_threads());
   } catch (const std::filesystem::filesystem_error& e) {
     throw InputError("cannot write dump folder '" + gSolve.dumpDir + "': " + e.code().message());
   }
+  closeTerrainSession(options);
   char line[256];
-  std::snprintf(line, sizeof line, "solved %dx%d on %s in %.1f ms -> %s", result.resolution,
-                result.resolution, result.device, result.solveMs, gSolve.dumpDir.c_str());
+  std::snprintf(line, sizeof line, "solved %dx%d on %s in %.1f ms -> %s", result->resolution,
+                result->resolution, result->device, result->solveMs, gSolve.dumpDir.c_str());
   reportProgress(options, line);
   return kExitOk;
 }

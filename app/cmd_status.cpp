@@ -1,0 +1,35 @@
+// geolume status: rebuilds the session's terrain and prints the status line its Tools rollout
+// shows (grid, cell size, device, solve time, river and render notes).
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "app/cli_common.h"
+#include "app/terrain_session.h"
+#include "terrain/terrain_object.h"
+#include "terrain/terrain_status.h"
+
+namespace geolume {
+
+namespace {
+
+int runStatus(const GlobalOptions& options) {
+  SessionGuard guard;
+  TerrainSession session = openTerrainSession(options);
+  session.terrain->BuildMesh(0);
+  const std::string line = terrainStatusText(*session.terrain);
+  closeTerrainSession(options);
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  return kExitOk;
+}
+
+CommandRun setupStatus(CLI::App&) {
+  return &runStatus;
+}
+
+const CommandRegistrar kRegistrar{"status", "Rebuild the terrain and print its status line",
+                                  &setupStatus};
+
+}  // namespace
+
+}  // namespace geolume

@@ -1,0 +1,154 @@
+// Opening and closing the scene of a geolume command. The terrain is created through the class
+// directory from the loaded module and driven through its virtual operations and published
+// fields; parameters are set through the host's parameter block by internal name.
+#include "app/terrain_session.h"
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "app/plugin_loader.h"
+#include "app/river_points.h"
+#include "host/class_directory.h"
+#include "host/core.h"
+#include "host/node.h"
+#include "host/param_block.h"
+#include "host/scene.h"
+#include "host/scene_file.h"
+#include "host/shape.h"
+#include "shell/class_ids.h"
+#include "terrain/terrain_object.h"
+#include "terrain/terrain_params.h"
+
+namespace geolume {
+
+namespace {
+
+[[noreturn]] void badValue(const std::string& key, const std::string& value, const char* expected) {
+  throw InputError("--set " + key + "='" + value + "': expected " + expected);
+}
+
+// The spline node --river makes for a terrain node.
+std::string riverNodeName(const std::string& terrainName) {
+  return terrainName + " river";
+}
+
+void applyRiver(const GlobalOptions& options, TerrainSession& s) {
+  if (options.river.empty()) return;
+  const std::vector<RiverPoint> points = parseRiverPoints(options.river);
+  std::vector<Point3> knots;
+  knots.reserve(points.size());
+  for (const RiverPoint& p : points) knots.push_back({p.x, p.y, 0.0f});
+  Scene& scene = theScene();
+  // A river this option made before (saved in the scene) is reused, so repeated runs on one
+  // scene keep one river node.
+  INode* river = s.terrain->pblock->GetINode(terrain_param::kRiverNode);
+  auto* shape = river ? dynamic_cast<SplineShape*>(river->GetObjectRef()) : nullptr;
+  if (!shape || river->GetName() != riverNodeName(s.node->GetName())) {
+    shape = new SplineShape();
+    river = scene.CreateObjectNode(shape, riverNodeName(s.node->GetName()));
+  }
+  // The points are terrain-local: the spline sits where the terrain's object does.
+  river->SetNodeTM(0, s.node->GetObjTMAfterWSM(0));
+  shape->setCurves({makePolyline(knots)});
+  if (!s.terrain->pblock->SetValue(terrain_param::kRiverNode, 0, river))
+    throw CommandError("the river spline could not be picked");
+}
+
+void applySets(const GlobalOptions& options, TerrainSession& s) {
+  for (const SetAssignment& a : parseSetAssignments(options.sets)) {
+    if (a.group != "terrain")
+      throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
+    setParameterFromText(*s.terrain->pblock, a.name, a.value, a.key());
+  }
+}
+
+}  // namespace
+
+void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
+                          const std::string& key) {
+  const ParamDef* def = block.GetDesc()->FindParam(name);
+  if (!def) throw InputError("--set " + key + ": unknown parameter '" + name + "'");
+  bool ok = false;
+  switch (def->type) {
+    case ParamType::kFloat: {
+      float v;
+      if (!parseFloat(value, v)) badValue(key, value, "a finite number");
+      ok = block.SetValue(def->id, 0, v);
+      break;
+    }
+    case ParamType::kInt: {
+      int v;
+      if (!parseInt(value, v)) badValue(key, value, "an integer");
+      ok = block.SetValue(def->id, 0, v);
+      break;
+    }
+    case ParamType::kBool: {
+      bool v;
+      if (!parseBool(value, v)) badValue(key, value, "true, false, on, off, 1 or 0");
+      ok = block.SetValue(def->id, 0, v ? 1 : 0);
+      break;
+    }
+    case ParamType::kColor: {
+      float c[3];
+      if (!parseColor(value, c)) badValue(key, value, "a colour r,g,b with each part in 0..1");
+      ok = block.SetValue(def->id, 0, Color{c[0], c[1], c[2]});
+      break;
+    }
+    case ParamType::kNode:
+    case ParamType::kNodeList:
+    case ParamType::kTexmap:
+      throw InputError("--set " + key + ": node and map parameters have their own options");
+  }
+  if (!ok) throw InputError("--set " + key + ": the value was refused");
+}
+
+TerrainSession openTerrainSession(const GlobalOptions& options) {
+  loadPluginModule(defaultModulePath());
+  Scene& scene = theScene();
+  if (!options.scene.empty()) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(options.scene, ec))
+      throw InputError("cannot read scene '" + options.scene + "': no such file");
+    std::string error;
+    if (!loadScene(options.scene, &error))
+      throw InputError("cannot load scene '" + options.scene + "': " + error);
+  }
+  if (options.name.empty()) throw InputError("--name must not be empty");
+
+  TerrainSession s;
+  if (INode* node = scene.GetINodeByName(options.name)) {
+    s.terrain = terrainOfNode(node);
+    if (!s.terrain) throw InputError("node '" + options.name + "' is not a terrain");
+    s.node = node;
+  } else if (!options.scene.empty()) {
+    throw InputError("scene '" + options.scene + "' has no terrain named '" + options.name + "'");
+  } else {
+    ReferenceTarget* obj = theClassDirectory().create(kGeomObjectClassId, kTerrainClassId);
+    auto* object = dynamic_cast<Object*>(obj);
+    if (!object) throw CommandError("the plug-in module offers no terrain class");
+    s.node = scene.CreateObjectNode(object, options.name);
+    s.terrain = terrainOfNode(s.node);
+    if (!s.terrain) throw CommandError("the plug-in's terrain class made another object");
+  }
+  if (!s.terrain->pblock) throw CommandError("the terrain has no parameter block");
+  applySets(options, s);
+  applyRiver(options, s);
+  return s;
+}
+
+void closeTerrainSession(const GlobalOptions& options) {
+  if (!options.save.empty()) {
+    std::string error;
+    if (!saveScene(options.save, &error))
+      throw InputError("cannot save scene '" + options.save + "': " + error);
+  }
+  theClassDirectory().unloadAll();
+}
+
+SessionGuard::~SessionGuard() {
+  theClassDirectory().unloadAll();
+}
+
+}  // namespace geolume

@@ -1,0 +1,46 @@
+// The scene a geolume command works on: the plug-in module loaded, the --scene file (if any)
+// loaded, the terrain node named by --name found or made, the --set values applied to the
+// parameter blocks by internal name, and the --river polyline made a spline node picked as the
+// terrain's riverNode. After the command, --save writes the scene (temp file + rename).
+#pragma once
+
+#include <string>
+
+#include "app/cli_common.h"
+
+class INode;
+class TerrainObject;
+class IParamBlock2;
+
+namespace geolume {
+
+struct TerrainSession {
+  INode* node = nullptr;
+  TerrainObject* terrain = nullptr;
+};
+
+// Throws InputError for an unreadable scene, a scene without a terrain of that name, a bad
+// --set or --river; CommandError when the module does not load or the terrain cannot be made.
+TerrainSession openTerrainSession(const GlobalOptions& options);
+
+// Saves the scene when --save was given (InputError when it cannot be written), then empties
+// the scene and unloads the module.
+void closeTerrainSession(const GlobalOptions& options);
+
+// Empties the scene and unloads the module when it goes, whatever way the command ends, so no
+// object outlives the code of its class.
+struct SessionGuard {
+  SessionGuard() = default;
+  SessionGuard(const SessionGuard&) = delete;
+  SessionGuard& operator=(const SessionGuard&) = delete;
+  ~SessionGuard();
+};
+
+// Sets one parameter of block by internal name from its command-line text. Types: floats and
+// integers must parse whole, booleans are true/false/on/off/1/0, colours r,g,b in 0..1; nodes
+// and maps are refused (they have their own options). key names the parameter in messages.
+// Throws InputError.
+void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
+                          const std::string& key);
+
+}  // namespace geolume
