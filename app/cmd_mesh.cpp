@@ -1,0 +1,56 @@
+// geolume mesh --out FILE: builds the terrain's viewport mesh the way the host asks for it
+// (BuildMesh through the cached-mesh request) and writes it as .obj, .ply or .glb.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "app/cli_common.h"
+#include "app/mesh_export.h"
+#include "app/terrain_session.h"
+#include "terrain/terrain_object.h"
+
+namespace geolume {
+
+namespace {
+
+struct MeshOptions {
+  std::string out;
+  bool render = false;
+};
+MeshOptions gMesh;
+
+int runMesh(const GlobalOptions& options) {
+  MeshFormat format;
+  if (!meshFormatFromPath(gMesh.out, format))
+    throw InputError("unknown mesh format of '" + gMesh.out + "' (use .obj, .ply or .glb)");
+  if (gMesh.render) throw InputError("--render is not supported yet");
+  SessionGuard guard;
+  const TerrainSession ts = openTerrainSession(options);
+  const Mesh& mesh = ts.terrain->GetMesh(0);
+  try {
+    writeMeshFile(mesh, gMesh.out);
+  } catch (const std::runtime_error& e) {
+    throw InputError(e.what());
+  }
+  char line[512];
+  std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s",
+                mesh.numVerts(), mesh.numFaces(), ts.terrain->viewResult.resolution,
+                ts.terrain->viewResult.device, gMesh.out.c_str());
+  reportProgress(options, line);
+  closeTerrainSession(options);
+  return kExitOk;
+}
+
+CommandRun setupMesh(CLI::App& command) {
+  command.add_option("--out", gMesh.out, "Mesh file to write: .obj, .ply or .glb")->required();
+  command.add_flag("--render", gMesh.render, "Write the render-time mesh instead");
+  return &runMesh;
+}
+
+const CommandRegistrar kMeshRegistrar{"mesh", "Build the terrain mesh and write it to a file",
+                                      &setupMesh};
+
+}  // namespace
+
+}  // namespace geolume
