@@ -47,17 +47,23 @@ TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) 
   const float hs = c.heightScale;
   const int radius = c.radius < 1 ? 1 : (c.radius > kMaxDropRadius ? kMaxDropRadius : c.radius);
 
-  // Brush weights, row by row; far enough from the border every brush cell is inside the grid,
-  // so their sum is the same at every cell where the brush is used.
+  // Brush cells with a positive weight, row by row (offsets from the centre cell). Far enough
+  // from the border every brush cell is inside the grid, so the sum of the weights is the same
+  // at every cell where the brush is used.
   float brush[kMaxBrushSide * kMaxBrushSide];
-  const int side = 2 * radius + 1;
+  int brushOffset[kMaxBrushSide * kMaxBrushSide];
+  int brushCells = 0;
   float brushSum = 0.0f;
   for (int oy = -radius; oy <= radius; ++oy)
     for (int ox = -radius; ox <= radius; ++ox) {
       const float b = maxf(
           0.0f, static_cast<float>(radius) + 0.5f - sqrtf(static_cast<float>(ox * ox + oy * oy)));
-      brush[(ox + radius) + (oy + radius) * side] = b;
       brushSum += b;
+      if (b > 0.0f) {
+        brush[brushCells] = b;
+        brushOffset[brushCells] = ox + oy * n;
+        ++brushCells;
+      }
     }
 
   uint32_t a = (droplet * 2654435761u) ^ static_cast<uint32_t>(c.dropSeed);
@@ -127,12 +133,9 @@ TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) 
     } else if (radius + 2 < ix && ix < n - radius - 3 && radius + 2 < iy && iy < n - radius - 3) {
       const float amount = minf((cap - sed) * c.dropErode, -delta);
       if (amount != 0.0f && brushSum > 0.0f) {
-        for (int oy = -radius; oy <= radius; ++oy) {
-          float* row = g.height + i + oy * n;
-          const float* b = brush + (oy + radius) * side + radius;
-          for (int ox = -radius; ox <= radius; ++ox)
-            if (b[ox] > 0.0f) atomicAddF(row + ox, -(amount * b[ox] / brushSum / hs));
-        }
+        float change[kMaxBrushSide * kMaxBrushSide];
+        for (int k = 0; k < brushCells; ++k) change[k] = -(amount * brush[k] / brushSum / hs);
+        for (int k = 0; k < brushCells; ++k) atomicAddF(g.height + i + brushOffset[k], change[k]);
       }
       sed += amount;
     }

@@ -1,6 +1,8 @@
-// CPU passes of the pipe-model hydraulic erosion: each pass is one OpenMP parallel region over
-// the rows with a static schedule, calling the per-cell functions shared with the kernels (their
-// interior variants for the inner cells, in vectorised row loops).
+// CPU passes of the pipe-model hydraulic erosion, one OpenMP parallel region per pass over the
+// rows (static schedule), calling the per-cell functions shared with the kernels; inner cells use
+// their interior variants in vectorised row loops. The water and erode passes share one sweep:
+// erode reads only the cell's own new water and velocity, so running both per cell gives the
+// values of two separate passes with one trip through memory.
 #include "solver/hydraulic.h"
 
 #include <utility>
@@ -9,30 +11,81 @@
 
 namespace {
 
-template <bool Strata>
-void erodePass(const trn::Grid& grid, const trn::EroC& e) {
-  trn::rowPass(
-      grid.n, [grid, e](int x, int y) { trn::erodeCellAt<false, Strata>(x, y, grid, e); },
-      [grid, e](int x, int y) { trn::erodeCellAt<true, Strata>(x, y, grid, e); });
+using trn::EroC;
+using trn::Grid;
+
+TRN_CPU_CLONES void fluxRow(const Grid& g, const EroC& e, int y) {
+  trn::rowCells(
+      g.n, y, [g, e](int x, int yy) { trn::fluxCellAt<false>(x, yy, g, e); },
+      [g, e](int x, int yy) { trn::fluxCellAt<true>(x, yy, g, e); });
+}
+
+// Water then erode per cell, without strata bands (no sine call: the loop vectorises).
+TRN_CPU_CLONES void waterErodeRow(const Grid& g, const EroC& e, int y) {
+  trn::rowCells(
+      g.n, y,
+      [g, e](int x, int yy) {
+        trn::waterCellAt<false>(x, yy, g, e);
+        trn::erodeCellAt<false, false>(x, yy, g, e);
+      },
+      [g, e](int x, int yy) {
+        trn::waterCellAt<true>(x, yy, g, e);
+        trn::erodeCellAt<true, false>(x, yy, g, e);
+      });
+}
+
+// Water then erode per cell, with strata bands.
+void waterErodeStrataRow(const Grid& g, const EroC& e, int y) {
+  trn::rowCells(
+      g.n, y,
+      [g, e](int x, int yy) {
+        trn::waterCellAt<false>(x, yy, g, e);
+        trn::erodeCellAt<false, true>(x, yy, g, e);
+      },
+      [g, e](int x, int yy) {
+        trn::waterCellAt<true>(x, yy, g, e);
+        trn::erodeCellAt<true, true>(x, yy, g, e);
+      });
+}
+
+TRN_CPU_CLONES void advectRow(const Grid& grid, const trn::GenC& gc, const EroC& e, int y) {
+  const Grid g = grid;
+  const EroC el = e;
+  const int n = g.n;
+  if (y == 0 || y == n - 1) {
+    for (int x = 0; x < n; ++x) trn::advectCell(x, y, g, gc, el);
+    return;
+  }
+  trn::advectCell(0, y, g, gc, el);
+  int far = 0;
+#pragma omp simd reduction(| : far)
+  for (int x = 1; x < n - 1; ++x) far |= trn::advectInnerCell(x, y, g, el) ? 0 : 1;
+  trn::advectCell(n - 1, y, g, gc, el);
+  if (far) {
+    // A back-trace left the 3 x 3 block somewhere in this row: resample the row's sediment.
+    const float last = static_cast<float>(n - 1);
+    for (int x = 1; x < n - 1; ++x) {
+      const int i = x + y * n;
+      const float bx = trn::clampf(static_cast<float>(x) - el.dt * g.velX[i], 0.0f, last);
+      const float by = trn::clampf(static_cast<float>(y) - el.dt * g.velY[i], 0.0f, last);
+      g.sediment[i] = trn::sampleBilinear(g.sedimentAlt, n, bx, by);
+    }
+  }
 }
 
 }  // namespace
 
-void runHydraulicIteration(trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
-  const int n = grid.n;
-  const trn::Grid gr = grid;
-  trn::rowPass(
-      n, [gr, e](int x, int y) { trn::fluxCellAt<false>(x, y, gr, e); },
-      [gr, e](int x, int y) { trn::fluxCellAt<true>(x, y, gr, e); });
-  trn::rowPass(
-      n, [gr, e](int x, int y) { trn::waterCellAt<false>(x, y, gr, e); },
-      [gr, e](int x, int y) { trn::waterCellAt<true>(x, y, gr, e); });
-  // Without strata bands the loop needs no sine call.
+void runAdvectPass(const Grid& grid, const trn::GenC& g, const EroC& e) {
+  trn::rowPass(grid.n, [&](int y) { advectRow(grid, g, e, y); });
+}
+
+void runHydraulicIteration(Grid& grid, const trn::GenC& g, const EroC& e) {
+  const Grid& gr = grid;
+  trn::rowPass(gr.n, [&](int y) { fluxRow(gr, e, y); });
   if (e.strataFreq > 0.0f)
-    erodePass<true>(grid, e);
+    trn::rowPass(gr.n, [&](int y) { waterErodeStrataRow(gr, e, y); });
   else
-    erodePass<false>(grid, e);
+    trn::rowPass(gr.n, [&](int y) { waterErodeRow(gr, e, y); });
   std::swap(grid.height, grid.heightAlt);
-  const trn::Grid ga = grid;
-  trn::cellPass(n, [ga, g, e](int x, int y) { trn::advectCell(x, y, ga, g, e); });
+  runAdvectPass(grid, g, e);
 }

@@ -158,8 +158,52 @@ TRN_HD inline void advectCell(int x, int y, const Grid& g, const GenC&, const Er
   g.waterSum[i] += w;
 }
 
+// CPU interior variant of kAdvect for a cell with all eight neighbours. The speed limit keeps
+// the back-trace within half a cell, so the bilinear corners lie in the 3 x 3 block around the
+// cell: they are picked from constant-offset loads (vectorisable) with exactly the arithmetic of
+// sampleBilinear. Returns false for a back-trace outside [x - 1, x + 1) x [y - 1, y + 1)
+// (possible only for velocities the water pass cannot produce); the sediment written is then
+// meaningless and the caller must resample the cell with sampleBilinear.
+TRN_HD inline bool advectInnerCell(int x, int y, const Grid& g, const EroC& e) {
+  const int n = g.n;
+  const int i = x + y * n;
+  const float last = static_cast<float>(n - 1);
+  float fx = clampf(static_cast<float>(x) - e.dt * g.velX[i], 0.0f, last);
+  float fy = clampf(static_cast<float>(y) - e.dt * g.velY[i], 0.0f, last);
+  // The clamp of sampleBilinear (a no-op here except for the sign of a zero).
+  fx = fx > 0.0f ? minf(fx, last) : 0.0f;
+  fy = fy > 0.0f ? minf(fy, last) : 0.0f;
+  const float cx = static_cast<float>(x), cy = static_cast<float>(y);
+  const bool near = fx >= cx - 1.0f && fx < cx + 1.0f && fy >= cy - 1.0f && fy < cy + 1.0f;
+  const int x0 = near ? static_cast<int>(fx) : x;
+  const int y0 = near ? static_cast<int>(fy) : y;
+  const bool left = x0 < x, up = y0 < y;
+  const float* s = g.sedimentAlt + i;
+  const float nw = s[-n - 1], nc = s[-n], ne = s[-n + 1];
+  const float wc = s[-1], cc = s[0], ec = s[1];
+  const float sw = s[n - 1], sc = s[n], se = s[n + 1];
+  // Corners of rows y0 and y0 + 1 at columns x0 and x0 + 1.
+  const float r0a = up ? (left ? nw : nc) : (left ? wc : cc);
+  const float r0b = up ? (left ? nc : ne) : (left ? cc : ec);
+  const float r1a = up ? (left ? wc : cc) : (left ? sw : sc);
+  const float r1b = up ? (left ? cc : ec) : (left ? sc : se);
+  const float tx = fx - static_cast<float>(x0);
+  const float ty = fy - static_cast<float>(y0);
+  const float a = r0a + (r0b - r0a) * tx;
+  const float b = r1a + (r1b - r1a) * tx;
+  g.sediment[i] = a + (b - a) * ty;
+  const float w = (1.0f - e.evapRate * e.dt) * g.waterAlt[i] +
+                  e.dt * (e.rainRate + e.riverRain * g.riverMask[i]);
+  g.water[i] = w;
+  g.waterSum[i] += w;
+  return near;
+}
+
 }  // namespace trn
 
 // One hydraulic iteration on the CPU: the flux, water, erode and advect passes over all rows
 // (OpenMP, static schedule), with the height pointers of grid swapped before the advection.
 void runHydraulicIteration(trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);
+// The advect pass alone (kAdvect over all rows), on the grid as it stands: one hydraulic
+// iteration calls it after the height swap.
+void runAdvectPass(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

@@ -1,39 +1,41 @@
 // The CPU pass shape shared by the grid stages: one OpenMP parallel region over the rows with a
-// static schedule, whole rows per thread; the inner cells of the inner rows go through a
-// vectorised loop of the stage's interior variant, the border cells through the general one.
+// static schedule, whole rows per thread. A row goes through a row function that runs the border
+// cells through the stage's general per-cell variant and the inner cells through its interior
+// variant in a vectorised loop; row functions are built for AVX2 and for the baseline and the
+// loader picks what the processor runs (same IEEE operations, same results).
 #pragma once
+
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+#define TRN_CPU_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define TRN_CPU_CLONES
+#endif
 
 namespace trn {
 
-// Calls border(x, y) for every cell on the grid's border and inner(x, y) for every other cell
-// of an n x n grid. Both are copied into each row so that the compiler sees their captured
-// records as locals that no field store can change.
-template <typename Border, typename Inner>
-void rowPass(int n, const Border& border, const Inner& inner) {
+// Runs row(y) for every row of an n-row grid, rows shared statically among the threads.
+template <typename Row>
+void rowPass(int n, const Row& row) {
 #pragma omp parallel for schedule(static)
-  for (int y = 0; y < n; ++y) {
-    const Border b = border;
-    if (y == 0 || y == n - 1) {
-      for (int x = 0; x < n; ++x) b(x, y);
-      continue;
-    }
-    const Inner in = inner;
-    b(0, y);
-#pragma omp simd
-    for (int x = 1; x < n - 1; ++x) in(x, y);
-    b(n - 1, y);
-  }
+  for (int y = 0; y < n; ++y) row(y);
 }
 
-// Calls cell(x, y) for every cell, rows in parallel, each row loop vectorised.
-template <typename Cell>
-void cellPass(int n, const Cell& cell) {
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < n; ++y) {
-    const Cell c = cell;
-#pragma omp simd
-    for (int x = 0; x < n; ++x) c(x, y);
+// Body of a row function: border(x, y) for the cells on the grid's border, inner(x, y) for the
+// others in a vectorised loop. Border and Inner capture their records by value; the copies made
+// here are locals that no field store can change, which lets the loop keep them in registers.
+template <typename Border, typename Inner>
+[[gnu::always_inline]] inline void rowCells(int n, int y, const Border& border,
+                                            const Inner& inner) {
+  const Border b = border;
+  if (y == 0 || y == n - 1) {
+    for (int x = 0; x < n; ++x) b(x, y);
+    return;
   }
+  const Inner in = inner;
+  b(0, y);
+#pragma omp simd
+  for (int x = 1; x < n - 1; ++x) in(x, y);
+  b(n - 1, y);
 }
 
 }  // namespace trn

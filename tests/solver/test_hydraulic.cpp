@@ -220,4 +220,25 @@ TEST(Hydraulic, CpuPassesMatchThePerCellFunctions) {
   }
 }
 
+TEST(Hydraulic, AdvectPassMatchesThePerCellFunctionForAnyVelocity) {
+  // Velocities far beyond what the water pass produces send the back-trace outside the 3 x 3
+  // block the vectorised interior sampler reads; the pass must still sample like advectCell.
+  const int n = 20;
+  SolveSettings s = trn::testing::smallSettings(n);
+  const trn::GenC gc = makeGenC(s, n);
+  const trn::EroC e = makeEroC(s, gc);
+  TestGrid fast(n), plain(n);
+  fast.fill(fast.g.sedimentAlt, [](int x, int y) { return 0.01f * x * x + 0.1f * y; });
+  fast.fill(fast.g.waterAlt, [](int x, int) { return 0.1f * x; });
+  fast.fill(fast.g.velX, [](int x, int y) { return (x * 7 + y) % 5 == 0 ? 95.0f : 3.0f; });
+  fast.fill(fast.g.velY, [](int x, int y) { return (x + y) % 9 == 0 ? -60.0f : -9.9f; });
+  plain.assign(fast);
+  runAdvectPass(fast.g, gc, e);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) trn::advectCell(x, y, plain.g, gc, e);
+  EXPECT_TRUE(trn::testing::sameBits(fast.g.sediment, plain.g.sediment, fast.cells()));
+  EXPECT_TRUE(trn::testing::sameBits(fast.g.water, plain.g.water, fast.cells()));
+  EXPECT_TRUE(trn::testing::sameBits(fast.g.waterSum, plain.g.waterSum, fast.cells()));
+}
+
 }  // namespace
