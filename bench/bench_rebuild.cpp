@@ -57,8 +57,9 @@ void BM_Masks(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Solved& s = solved(n);
   omp_set_num_threads(threadsOf(state));
+  MaskGrids m;
   for (auto _ : state) {
-    MaskGrids m = deriveMaskGrids(s.result, s.settings.size);
+    deriveMaskGrids(s.result, s.settings.size, m);
     benchmark::DoNotOptimize(m.talus.data());
   }
   report(state, n, s.solveMs);
@@ -89,7 +90,7 @@ void BM_Rebuild(benchmark::State& state) {
   double total = 0.0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    masks = deriveMaskGrids(s.result, s.settings.size);
+    deriveMaskGrids(s.result, s.settings.size, masks);
     buildTerrainMesh(mesh, s.result, s.settings, true, 20.0f, 0.72f, {}, nullptr, nullptr, &masks);
     benchmark::DoNotOptimize(mesh.verts.data());
     total +=

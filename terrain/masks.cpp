@@ -130,9 +130,21 @@ void boxBlur(const float* src, float* dst, int n, int r, float* scratch) {
 
 MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
   MaskGrids m;
+  deriveMaskGrids(result, size, m);
+  return m;
+}
+
+void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   const int n = result.resolution;
   const size_t count = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max(n, 0));
-  if (n < 2 || result.height.size() != count) return m;
+  if (n < 2 || result.height.size() != count) {
+    for (std::vector<float>* g :
+         {&m.wetness, &m.deposition, &m.flow, &m.cavity, &m.ridges, &m.talus})
+      g->clear();
+    m.lowestZ = 0.0f;
+    m.highestZ = 1.0f;
+    return;
+  }
   const float* h = result.height.data();
 
   float lo, hi;
@@ -142,13 +154,18 @@ MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
   m.highestZ = hi * cell;
 
   // A field the solve did not produce at this size reads as zero everywhere.
-  m.wetness.assign(count, 0.0f);
-  if (result.waterSum.size() == count) fillWetness(result.waterSum.data(), count, m.wetness.data());
-  m.deposition.assign(count, 0.0f);
-  if (result.heightChange.size() == count)
+  const auto prepare = [count](std::vector<float>& grid, bool present) {
+    if (present)
+      grid.resize(count);
+    else
+      grid.assign(count, 0.0f);
+    return present;
+  };
+  if (prepare(m.wetness, result.waterSum.size() == count))
+    fillWetness(result.waterSum.data(), count, m.wetness.data());
+  if (prepare(m.deposition, result.heightChange.size() == count))
     fillDeposition(result.heightChange.data(), count, m.deposition.data());
-  m.flow.assign(count, 0.0f);
-  if (result.dropFlow.size() == count) {
+  if (prepare(m.flow, result.dropFlow.size() == count)) {
     const float* f = result.dropFlow.data();
     const float fmax = std::max(0.0f, largest(f, count));
     const float inv = 1.0f / logf(1.0f + std::max(fmax, 0.000001f));
@@ -205,7 +222,6 @@ MaskGrids deriveMaskGrids(const SolveResult& result, float size) {
   boxBlur(sl, ta, n, 3 * r, scratch.data());
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) ta[i] = talusMask(sl[i], ta[i]);
-  return m;
 }
 
 SampleSource selectSource(const TerrainQuery& q) {

@@ -114,8 +114,12 @@ void fillWetness(const float* waterSum, size_t count, float* out);
 // max(change, 0) / max(1e-6, largest |change|) per cell.
 void fillDeposition(const float* heightChange, size_t count, float* out);
 
-// All six masks of a result of resolution N on a terrain of side size (scene units).
+// All six masks of a result of resolution N on a terrain of side size (scene units). A result
+// of fewer than two cells per side, or whose heights do not hold N² values, gives empty grids
+// (queries on them fail) and the range 0..1.
 MaskGrids deriveMaskGrids(const SolveResult& result, float size);
+// The same into out, reusing its storage (a rebuild in place does not allocate the grids again).
+void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& out);
 
 // Separable box filter of radius r on an n x n grid: each output is the mean of the inputs within
 // r cells along the row, then along the column, the window cut at the grid edge. src and dst may

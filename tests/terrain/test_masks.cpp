@@ -132,6 +132,42 @@ TEST(DeriveMaskGrids, FlowIsCubedLogRatioAndZeroForWrongLength) {
   for (float f : m.flow) EXPECT_EQ(f, 0.0f);
 }
 
+TEST(DeriveMaskGrids, InPlaceEqualsFreshAndEmptiesOnUnusableResult) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> dist(0.0f, 4.0f);
+  const auto randomResult = [&](int n) {
+    std::vector<float> h(n * n);
+    for (float& v : h) v = dist(rng);
+    SolveResult r = makeResult(n, h);
+    for (size_t i = 0; i < h.size(); ++i) {
+      r.waterSum[i] = dist(rng);
+      r.heightChange[i] = dist(rng) - 2.0f;
+      r.dropFlow[i] = dist(rng);
+    }
+    return r;
+  };
+  MaskGrids reused = deriveMaskGrids(randomResult(40), 100.0f);
+  const SolveResult small = randomResult(20);
+  deriveMaskGrids(small, 50.0f, reused);
+  const MaskGrids fresh = deriveMaskGrids(small, 50.0f);
+  EXPECT_EQ(reused.wetness, fresh.wetness);
+  EXPECT_EQ(reused.deposition, fresh.deposition);
+  EXPECT_EQ(reused.flow, fresh.flow);
+  EXPECT_EQ(reused.cavity, fresh.cavity);
+  EXPECT_EQ(reused.ridges, fresh.ridges);
+  EXPECT_EQ(reused.talus, fresh.talus);
+  EXPECT_EQ(reused.lowestZ, fresh.lowestZ);
+  EXPECT_EQ(reused.highestZ, fresh.highestZ);
+
+  SolveResult broken = small;
+  broken.height.resize(10);
+  deriveMaskGrids(broken, 50.0f, reused);
+  EXPECT_TRUE(reused.wetness.empty());
+  EXPECT_TRUE(reused.talus.empty());
+  EXPECT_EQ(reused.lowestZ, 0.0f);
+  EXPECT_EQ(reused.highestZ, 1.0f);
+}
+
 // A single cell of depth 1 (pit) or height 1 (peak) in flat ground, far from the border. With
 // r = 2 one blur pass spreads it over 5 x 5 cells and two passes give the tent kernel
 // w(dx)·w(dy)/625, w(d) = 5 - |d|. The blurred field sums to the same total, so the positive
