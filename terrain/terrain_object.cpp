@@ -227,7 +227,7 @@ void TerrainObject::BuildMesh(TimeValue t) {
   snowLine = snow;
   size = settings.size;
 
-  viewMasks = deriveMaskGrids(viewResult, settings.size);
+  deriveMaskGrids(viewResult, settings.size, viewMasks);
   lowestZ = viewMasks.lowestZ;
   highestZ = viewMasks.highestZ;
 

@@ -75,7 +75,12 @@ void queueMaterialRefresh(TerrainObject* terrain) {
 }
 
 void forgetMaterialRefresh(TerrainObject* terrain) {
-  gPending.erase(terrain);
+  // With nobody left to refresh the timer would fire for nothing: stop it, so no timer of this
+  // module outlives its last terrain.
+  if (gPending.erase(terrain) != 0 && gPending.empty() && gTimer != 0) {
+    theMessageLoop().killTimer(gTimer);
+    gTimer = 0;
+  }
 }
 
 bool materialRefreshPending(const TerrainObject* terrain) {
