@@ -172,6 +172,18 @@ TEST_F(TerrainCli, StatusPrintsTheTerrainStatusLine) {
   EXPECT_NE(r.out.find("ms.  River carved.\n"), std::string::npos) << r.out;
 }
 
+TEST_F(TerrainCli, RolloutsShowTheLayoutAndTheTerrainsValues) {
+  const RunResult r = geolume(
+      "rollouts --set terrain.seed=5 --set terrain.cap=off --river \"0,0;5,5\" --name Hill");
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* line :
+       {"rollout 0 \"Terrain\" 217x314 open\n", "  group \"Shape\"\n", "    Seed: 5\n",
+        "rollout 2 \"River / Preview\" 217x90 closed\n", "    River spline: Hill river\n",
+        "    Cap (closed solid) off\n", "    Displace map: None\n",
+        "    Landform: Alpine mountains\n", "rollout 5 \"Texture export\" 217x158 closed\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
 TEST_F(TerrainCli, BadInputExitsTwoWithOneLineAndLeavesTheSceneIntact) {
   ASSERT_EQ(
       geolume("status" + kQuick + " --river \"0,0;10,10\" --save " + p("keep.scene").string()).code,
