@@ -35,11 +35,11 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
                       const float* xs, const float* ys, const MaskGrids* masks) {
   const int n = result.resolution;
   const size_t count = n > 0 ? static_cast<size_t>(n) * n : 0;
-  mesh.verts.clear();
-  mesh.faces.clear();
   mesh.setNumMapChannels(std::max(mesh.numMapChannels(), kTerrainChannels));
-  for (int c = 0; c < kTerrainChannels; ++c) mesh.enableMapChannel(c, false);
   if (n < 2 || result.height.size() != count) {
+    mesh.verts.clear();
+    mesh.faces.clear();
+    for (int c = 0; c < kTerrainChannels; ++c) mesh.enableMapChannel(c, false);
     mesh.invalidateGeometry();
     mesh.invalidateTopology();
     return;
@@ -73,7 +73,8 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
     dep = ownDep.data();
   }
 
-  // Grid vertices.
+  // Grid vertices. Vertices and faces are all written below, so storage of a mesh rebuilt in
+  // place is reused as it is.
   mesh.verts.resize(nv);
   Point3* vp = mesh.verts.data();
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
@@ -122,12 +123,17 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
     }
   }
 
-  // Channels: each listed one gets a map vertex per mesh vertex and the geometry's faces.
+  // Channels: each listed one gets a map vertex per mesh vertex and the geometry's faces, the
+  // others are switched off. Every entry of a listed channel is written below, so a channel that
+  // is already on is refilled in place rather than emptied first.
   bool listed[kTerrainChannels];
   for (int c = 0; c < kTerrainChannels; ++c) {
     listed[c] = terrainChannelListed(c, n, settings.resolution);
-    if (!listed[c]) continue;
-    mesh.enableMapChannel(c, true);
+    if (!listed[c]) {
+      mesh.enableMapChannel(c, false);
+      continue;
+    }
+    if (!mesh.mapChannelEnabled(c)) mesh.enableMapChannel(c, true);
     MapChannel& ch = mesh.mapChannel(c);
     ch.verts.resize(nv);
     ch.faces.resize(nf);

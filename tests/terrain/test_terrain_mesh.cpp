@@ -66,6 +66,55 @@ TEST(TerrainMesh, VertexAndFaceCounts) {
   }
 }
 
+void expectSameMesh(const Mesh& a, const Mesh& b) {
+  ASSERT_EQ(a.numVerts(), b.numVerts());
+  ASSERT_EQ(a.numFaces(), b.numFaces());
+  for (int i = 0; i < a.numVerts(); ++i) ASSERT_EQ(a.verts[i], b.verts[i]) << i;
+  for (int f = 0; f < a.numFaces(); ++f) {
+    ASSERT_EQ(a.faces[f].v, b.faces[f].v) << f;
+    ASSERT_EQ(a.faces[f].smoothing, b.faces[f].smoothing) << f;
+    ASSERT_EQ(a.faces[f].material, b.faces[f].material) << f;
+    ASSERT_EQ(a.faces[f].edgeVisible, b.faces[f].edgeVisible) << f;
+  }
+  for (int c = 0; c < kTerrainChannels; ++c) {
+    ASSERT_EQ(a.mapChannelEnabled(c), b.mapChannelEnabled(c)) << c;
+    if (!a.mapChannelEnabled(c)) continue;
+    const MapChannel &ca = a.mapChannel(c), &cb = b.mapChannel(c);
+    ASSERT_EQ(ca.verts.size(), cb.verts.size()) << c;
+    for (size_t i = 0; i < ca.verts.size(); ++i)
+      ASSERT_EQ(ca.verts[i], cb.verts[i]) << c << " " << i;
+    ASSERT_EQ(ca.faces.size(), cb.faces.size()) << c;
+    for (size_t f = 0; f < ca.faces.size(); ++f) ASSERT_EQ(ca.faces[f].v, cb.faces[f].v) << c;
+  }
+}
+
+// A mesh rebuilt in place over an earlier build (other size, cap, channels) equals a fresh one.
+TEST(TerrainMesh, RebuildInPlaceEqualsFreshBuild) {
+  const auto bumpy = [](int n) {
+    SolveResult r = flatResult(n);
+    for (int i = 0; i < n * n; ++i) {
+      r.height[i] = static_cast<float>((i * 7919) % 13) * 0.3f;
+      r.waterSum[i] = static_cast<float>(i % 5);
+      r.heightChange[i] = static_cast<float>(i % 3) - 1.0f;
+      r.riverMask[i] = static_cast<float>(i % 4) * 0.25f;
+    }
+    return r;
+  };
+  const struct {
+    int n, viewport;
+    bool cap;
+  } steps[] = {{9, 9, true}, {6, 6, false}, {12, 6, true}, {5, 5, true}, {7, 7, true}};
+  Mesh reused;
+  for (const auto& s : steps) {
+    const SolveResult r = bumpy(s.n);
+    buildTerrainMesh(reused, r, settingsFor(s.viewport, 80.0f), s.cap, 3.0f, 0.5f, {});
+    Mesh fresh;
+    buildTerrainMesh(fresh, r, settingsFor(s.viewport, 80.0f), s.cap, 3.0f, 0.5f, {});
+    SCOPED_TRACE(testing::Message() << "n=" << s.n << " cap=" << s.cap);
+    expectSameMesh(reused, fresh);
+  }
+}
+
 TEST(TerrainMesh, EmptyForUnusableResult) {
   Mesh m;
   buildTerrainMesh(m, flatResult(4), settingsFor(4, 10.0f), true, 1.0f, 0.72f, {});
