@@ -58,10 +58,11 @@ int runSolveCommand(const GlobalOptions& options) {
   } catch (const std::filesystem::filesystem_error& e) {
     throw InputError("cannot write dump folder '" + gSolve.dumpDir + "': " + e.code().message());
   }
-  closeTerrainSession(options);
+  // The result belongs to the terrain, which goes with the session: report before closing.
   char line[256];
   std::snprintf(line, sizeof line, "solved %dx%d on %s in %.1f ms -> %s", result->resolution,
                 result->resolution, result->device, result->solveMs, gSolve.dumpDir.c_str());
+  closeTerrainSession(options);
   reportProgress(options, line);
   return kExitOk;
 }
