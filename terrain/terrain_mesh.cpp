@@ -158,12 +158,12 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   in.shading = listed[kChannelColour] || listed[kChannelSurface];
   const bool values = listed[kChannelColour] || listed[kChannelSurface] || listed[kChannelWater] ||
                       listed[kChannelPaintA] || listed[kChannelPaintB];
-  const float invSteps = 1.0f / static_cast<float>(n - 1);
+  const float steps = static_cast<float>(n - 1);
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int i = 0; i < n; ++i) {
-    const float v = ys ? (ys[i] + half) / size : static_cast<float>(i) * invSteps;
+    const float v = ys ? (ys[i] + half) / size : static_cast<float>(i) / steps;
     for (int j = 0; j < n; ++j) {
-      const float u = xs ? (xs[j] + half) / size : static_cast<float>(j) * invSteps;
+      const float u = xs ? (xs[j] + half) / size : static_cast<float>(j) / steps;
       const size_t k = static_cast<size_t>(i) * n + j;
       if (chv[kChannelUv]) chv[kChannelUv][k] = Point3(u, v, 0.0f);
       if (!values) continue;

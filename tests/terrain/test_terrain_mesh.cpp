@@ -229,7 +229,7 @@ TEST(TerrainMesh, ChannelListByGridSize) {
 }
 
 TEST(TerrainMesh, UvsOfTopAndCapFaces) {
-  const int n = 5;
+  const int n = 7;
   Mesh m;
   buildTerrainMesh(m, flatResult(n, 1.0f), settingsFor(n, 40.0f), true, 3.0f, 0.72f, {});
   const MapChannel& uv = m.mapChannel(kChannelUv);
@@ -242,7 +242,8 @@ TEST(TerrainMesh, UvsOfTopAndCapFaces) {
       const Point3& t = uv.verts[uv.faces[f].v[c]];
       if (f < top) {
         EXPECT_EQ(uv.faces[f].v[c], gv);
-        expectPoint(t, (gv % n) / 4.0f, (gv / n) / 4.0f, 0.0f, 1e-6f, "top uv");
+        expectPoint(t, static_cast<float>(gv % n) / 6.0f, static_cast<float>(gv / n) / 6.0f, 0.0f,
+                    0.0f, "top uv");
       } else {
         expectPoint(t, -1.0f, -1.0f, 0.0f, 0.0f, "cap uv");
       }
