@@ -103,9 +103,9 @@ void heightRange(const float* h, size_t count, float& lowest, float& highest) {
 
 void fillWetness(const float* waterSum, size_t count, float* out) {
   const float w = count ? std::max(0.0f, largest(waterSum, count)) : 0.0f;
-  const float inv = 1.0f / logf(1.0f + std::max(w, 0.000001f));
+  const float logMax = logf(1.0f + std::max(w, 0.000001f));
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) out[i] = logMask(waterSum[i], inv);
+  for (size_t i = 0; i < count; ++i) out[i] = logMask(waterSum[i], logMax);
 }
 
 void fillDeposition(const float* heightChange, size_t count, float* out) {
@@ -168,11 +168,11 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   if (prepare(m.flow, result.dropFlow.size() == count)) {
     const float* f = result.dropFlow.data();
     const float fmax = std::max(0.0f, largest(f, count));
-    const float inv = 1.0f / logf(1.0f + std::max(fmax, 0.000001f));
+    const float logMax = logf(1.0f + std::max(fmax, 0.000001f));
     float* out = m.flow.data();
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
     for (size_t i = 0; i < count; ++i) {
-      const float l = logMask(f[i], inv);
+      const float l = logMask(f[i], logMax);
       out[i] = l * l * l;
     }
   }

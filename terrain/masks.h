@@ -95,9 +95,9 @@ TRN_HD inline void cellGradient(const float* h, int n, int x, int y, float& gx, 
   gy = (h[static_cast<size_t>(yr) * n + x] - h[static_cast<size_t>(yl) * n + x]) * 0.5f;
 }
 
-// invLogMax = 1 / ln(1 + max(largest, 1e-6)).
-TRN_HD inline float logMask(float value, float invLogMax) {
-  return logf(1.0f + trn::maxf(value, 0.0f)) * invLogMax;
+// logMax = ln(1 + max(largest, 1e-6)).
+TRN_HD inline float logMask(float value, float logMax) {
+  return logf(1.0f + trn::maxf(value, 0.0f)) / logMax;
 }
 
 // Gentle ground (slope tangent s) beside steep ground (blurred slope tangent sb).
