@@ -372,6 +372,23 @@ TEST(TerrainRollouts, ControlPlacementAndShownValues) {
   theScene().DeleteNode(node);
 }
 
+ParamId gRedrawn = -2;
+void noteRedraw(const ParamBlockDesc2&, ParamId id) {
+  gRedrawn = id;
+}
+
+TEST(TerrainRollouts, AChangeRedrawsTheControlOfItsParameter) {
+  auto* t = new TerrainObject();
+  INode* node = theScene().CreateObjectNode(t, "Redraw");
+  ParamBlockDesc2::setUiRedrawHook(&noteRedraw);
+  t->pblock->SetValue(terrain_param::kOctaves, 0, 4);
+  EXPECT_EQ(gRedrawn, terrain_param::kOctaves);
+  t->pblock->SetValue(terrain_param::kSnowLine, 0, 0.3f);
+  EXPECT_EQ(gRedrawn, terrain_param::kSnowLine);
+  ParamBlockDesc2::setUiRedrawHook(nullptr);
+  theScene().DeleteNode(node);
+}
+
 TEST(RiverValidator, AcceptsNothingAndShapesRefusesOtherNodes) {
   auto* t = new TerrainObject();
   INode* terrainNode = theScene().CreateObjectNode(t, "ValidatorTerrain");
