@@ -1,5 +1,5 @@
-// The terrain's parameter block against the parameter table of the product description, written
-// out here by hand: ids, internal names, types, defaults, ranges, controls, steps, rollouts and
+// The terrain's parameter block against its parameter table written out here by hand (not
+// read from the code): ids, internal names, types, defaults, ranges, controls, steps, rollouts and
 // labels; the drop-down lists, the rollouts with their group boxes, and the river validator.
 #include <gtest/gtest.h>
 

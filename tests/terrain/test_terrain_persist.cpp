@@ -1,6 +1,6 @@
 // The terrain's own scene chunks: what is written and when, byte-identical round trips, the
 // older four-layer paint, and damaged chunks that are skipped while the rest loads. The chunk
-// layouts are built here byte by byte from their description, not through the terrain's code.
+// layouts are built here byte by byte from their documented layout, not through the terrain's code.
 #include <gtest/gtest.h>
 
 #include <cmath>
