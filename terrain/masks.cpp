@@ -4,6 +4,7 @@
 #include "terrain/masks.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -68,6 +69,12 @@ void blurColumns(const float* src, float* dst, int n, int r) {
   }
 }
 
+// Temporary grids are written whole by the parallel passes before they are read, so they are not
+// zero-filled first (which would also fault their pages in on one thread).
+std::unique_ptr<float[]> uninitialisedGrid(size_t count) {
+  return std::unique_ptr<float[]>(new float[count]);
+}
+
 float largest(const float* a, size_t count) {
   float m = -INFINITY;
 #pragma omp parallel for schedule(static) reduction(max : m) if (count >= kParallelCells)
@@ -119,10 +126,10 @@ void fillDeposition(const float* heightChange, size_t count, float* out) {
 
 void boxBlur(const float* src, float* dst, int n, int r, float* scratch) {
   if (n <= 0) return;
-  std::vector<float> own;
+  std::unique_ptr<float[]> own;
   if (scratch == nullptr) {
-    own.resize(static_cast<size_t>(n) * n);
-    scratch = own.data();
+    own = uninitialisedGrid(static_cast<size_t>(n) * n);
+    scratch = own.get();
   }
   blurRows(src, scratch, n, r);
   blurColumns(scratch, dst, n, r);
@@ -181,10 +188,10 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   m.cavity.resize(count);
   m.ridges.resize(count);
   m.talus.resize(count);
-  std::vector<float> scratch(count);
+  const std::unique_ptr<float[]> scratch = uninitialisedGrid(count);
   // Twice blurred heights land in cavity; ridges holds the first pass meanwhile.
-  boxBlur(h, m.ridges.data(), n, r, scratch.data());
-  boxBlur(m.ridges.data(), m.cavity.data(), n, r, scratch.data());
+  boxBlur(h, m.ridges.data(), n, r, scratch.get());
+  boxBlur(m.ridges.data(), m.cavity.data(), n, r, scratch.get());
 
   // Row sums first, then added in row order: the total does not depend on the thread count.
   std::vector<double> rowSum(n);
@@ -208,8 +215,8 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   }
 
   // Slope tangent per cell, then its wider blur into talus, combined in place.
-  std::vector<float> slope(count);
-  float* sl = slope.data();
+  const std::unique_ptr<float[]> slope = uninitialisedGrid(count);
+  float* sl = slope.get();
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
@@ -219,7 +226,7 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
     }
   }
   float* ta = m.talus.data();
-  boxBlur(sl, ta, n, 3 * r, scratch.data());
+  boxBlur(sl, ta, n, 3 * r, scratch.get());
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) ta[i] = talusMask(sl[i], ta[i]);
 }
