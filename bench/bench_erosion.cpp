@@ -145,17 +145,18 @@ void BM_Droplets(benchmark::State& state) {
 BENCHMARK(BM_Triad)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HydraulicIteration)
     ->ArgNames({"N", "threads"})
-    ->ArgsProduct({{512, 2048}, {1, 0}})
+    ->ArgsProduct({{512, 2048}, {1, 8, 0}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ThermalIteration)
     ->ArgNames({"N", "threads"})
-    ->ArgsProduct({{512, 2048}, {1, 0}})
+    ->ArgsProduct({{512, 2048}, {1, 8, 0}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Droplets)
     ->ArgNames({"N", "threads"})
-    ->ArgsProduct({{512, 2048}, {1, 0}})
+    ->ArgsProduct({{512, 2048}, {1, 8, 0}})
+    ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
