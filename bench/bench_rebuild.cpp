@@ -35,8 +35,12 @@ const Solved& solved(int n) {
   return s;
 }
 
+// Second benchmark argument: a thread count, 0 for all processors, -1 for half of them.
 int threadsOf(const benchmark::State& state) {
-  return state.range(1) == 0 ? omp_get_num_procs() : static_cast<int>(state.range(1));
+  const int all = omp_get_num_procs();
+  if (state.range(1) == 0) return all;
+  if (state.range(1) < 0) return all > 1 ? all / 2 : 1;
+  return static_cast<int>(state.range(1));
 }
 
 // Bytes the mesh build writes: vertices, faces, and six channels of map vertices and faces.
@@ -58,6 +62,7 @@ void BM_Masks(benchmark::State& state) {
   const Solved& s = solved(n);
   omp_set_num_threads(threadsOf(state));
   MaskGrids m;
+  deriveMaskGrids(s.result, s.settings.size, m);
   for (auto _ : state) {
     deriveMaskGrids(s.result, s.settings.size, m);
     benchmark::DoNotOptimize(m.talus.data());
@@ -70,7 +75,13 @@ void BM_Mesh(benchmark::State& state) {
   const Solved& s = solved(n);
   omp_set_num_threads(threadsOf(state));
   const MaskGrids masks = deriveMaskGrids(s.result, s.settings.size);
+  // The first build into a new mesh also faults in its pages; the terrain rebuilds into the mesh
+  // it keeps, so that is what the loop times. The first build is reported beside it.
   Mesh mesh;
+  const auto t0 = std::chrono::steady_clock::now();
+  buildTerrainMesh(mesh, s.result, s.settings, true, 20.0f, 0.72f, {}, nullptr, nullptr, &masks);
+  const double firstMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   for (auto _ : state) {
     buildTerrainMesh(mesh, s.result, s.settings, true, 20.0f, 0.72f, {}, nullptr, nullptr, &masks);
     benchmark::DoNotOptimize(mesh.verts.data());
@@ -78,15 +89,19 @@ void BM_Mesh(benchmark::State& state) {
   report(state, n, s.solveMs);
   state.counters["GB/s"] =
       benchmark::Counter(meshBytes(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["first_ms"] = firstMs;
 }
 
-// What BuildMesh does after deciding not to solve: masks, then the mesh into the object's mesh.
+// What BuildMesh does after deciding not to solve: masks, then the mesh, both into the storage
+// the terrain keeps from its previous rebuild.
 void BM_Rebuild(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const Solved& s = solved(n);
   omp_set_num_threads(threadsOf(state));
   Mesh mesh;
   MaskGrids masks;
+  deriveMaskGrids(s.result, s.settings.size, masks);
+  buildTerrainMesh(mesh, s.result, s.settings, true, 20.0f, 0.72f, {}, nullptr, nullptr, &masks);
   double total = 0.0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
@@ -117,17 +132,21 @@ void BM_Triad(benchmark::State& state) {
                                               benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Second argument: thread count, 0 for all.
 void sizes(benchmark::internal::Benchmark* b) {
   for (int n : {512, 2048})
-    for (int t : {1, 0}) b->Args({n, t});
+    for (int t : {1, -1, 0}) b->Args({n, t});
   b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 BENCHMARK(BM_Masks)->Apply(sizes);
 BENCHMARK(BM_Mesh)->Apply(sizes);
 BENCHMARK(BM_Rebuild)->Apply(sizes);
-BENCHMARK(BM_Triad)->Args({0, 1})->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Triad)
+    ->Args({0, 1})
+    ->Args({0, -1})
+    ->Args({0, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
