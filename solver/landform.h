@@ -22,7 +22,7 @@ constexpr int kPlains = 5;
 
 // Value of the value noise at (x, y) for the record's seed plus a fixed offset k.
 TRN_HD inline float seededNoise(float x, float y, const GenC& g, int k) {
-  return valueNoise(x, y, g.seed + k).v;
+  return valueNoise(x, y, offsetSeed(g.seed, k)).v;
 }
 
 // Base shape of a cell: u, v are the normalised grid coordinates 0..1, px, py the noise

@@ -32,6 +32,12 @@ TRN_HD inline float latticeValue(uint32_t k) {
   return static_cast<float>((w ^ (w >> 16)) & 0xFFFFFFu) * kValueScale - 1.0f;
 }
 
+// A seed plus a fixed offset, wrapping in 32 bits like the hash it feeds (any int seed is
+// valid, including ones near the ends of the range).
+TRN_HD inline int offsetSeed(int seed, int k) {
+  return static_cast<int>(static_cast<uint32_t>(seed) + static_cast<uint32_t>(k));
+}
+
 // An already floored value as an int; saturates instead of overflowing for huge coordinates.
 TRN_HD inline int flooredToInt(float f) {
   if (!(f > -2147483648.0f)) return static_cast<int>(-2147483647 - 1);
@@ -67,8 +73,8 @@ TRN_HD inline NoiseSample valueNoise(float x, float y, int s) {
 // Domain-warped fractal sum at noise-space point (x, y). Uses g.seed, g.octaves, g.freq (noise
 // units per cell, for the anti-alias fade), g.ridge and g.warp. Nominally 0..1.
 TRN_HD inline float warpedFbm(float x, float y, const GenC& g) {
-  const float a = valueNoise(x * 0.5f + 11.3f, y * 0.5f + 7.1f, g.seed + 101).v;
-  const float b = valueNoise(x * 0.5f - 5.7f, y * 0.5f + 19.9f, g.seed + 202).v;
+  const float a = valueNoise(x * 0.5f + 11.3f, y * 0.5f + 7.1f, offsetSeed(g.seed, 101)).v;
+  const float b = valueNoise(x * 0.5f - 5.7f, y * 0.5f + 19.9f, offsetSeed(g.seed, 202)).v;
   const float wx = x + g.warp * a;
   const float wy = y + g.warp * b;
 
@@ -81,7 +87,7 @@ TRN_HD inline float warpedFbm(float x, float y, const GenC& g) {
     // Fade: 0 at a wavelength of two cells, 1 from four cells on.
     const float o = clampf((1.0f / maxf(1e-9f, f * g.freq) - 2.0f) * 0.5f, 0.0f, 1.0f);
     if (!(o > 0.0f)) break;
-    const NoiseSample t = valueNoise(f * wx, f * wy, g.seed + 31 * i);
+    const NoiseSample t = valueNoise(f * wx, f * wy, offsetSeed(g.seed, 31 * i));
     dx += o * t.dx;
     dy += o * t.dy;
     smoothSum += o * m * t.v / ((dx * dx + dy * dy) * 0.3f + 1.0f);

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "solver/generation.h"
@@ -272,6 +274,99 @@ TEST(CellHeight, ShapingRunsInOrderAfterTheClamp) {
   g.island = 1.0f;  // the centre keeps the value, a corner goes to 0
   EXPECT_NEAR(trn::cellHeight(32, 32, g) / g.heightCells, 0.4f + (curved - 0.4f) * 0.08f, 1e-6f);
   EXPECT_EQ(trn::cellHeight(0, 64, g), 0.0f);
+}
+
+TEST(CellHeight, BitExactForEveryLandformAndShapingStep) {
+  // Settings of a default terrain (size 1000, height 250) with the listed changes; expected bit
+  // patterns of four cells, from a separate single-precision evaluation of the record
+  // builder, noise, landform and shaping formulas (each operation rounded to float in the
+  // order written, library powf/tanf/sinf/cosf). Cells outside the grid are skipped.
+  struct Noise {
+    int seed;
+    float featureSize, ridge, warp;
+    int octaves;
+    float offsetX, offsetY;
+  };
+  struct Shape {  // defaults: no shaping
+    int terraces = 0;
+    float sharp = 0.5f, unevenness = 0, tilt = 0, dir = 0, plateau = 0, island = 0, curve = 1;
+  };
+  struct Case {
+    int type, n;
+    Noise noise;
+    Shape shape;
+    uint32_t want[4];
+    uint64_t gridDigest;  // FNV-1a 64 over the bytes of every cell, index x + y·n
+  };
+  const int cells[4][2] = {{5, 9}, {20, 41}, {31, 31}, {47, 2}};
+  // clang-format off
+  const Case cases[] = {
+      {0, 64, {1, 600, 0.5f, 0.35f, 10, 0, 0}, {},
+       {0x40e8f056, 0x40c337d7, 0x40d18cdf, 0x40eedc89}, 0x2bbdc2ed1962e249ull},
+      {1, 64, {7, 300, 0.5f, 0.35f, 10, 0, 0}, {},
+       {0x409eb845, 0x41188b7f, 0x41135074, 0x40bca17a}, 0xe0f24364ffaf60adull},
+      {2, 64, {3, 200, 0.5f, 0.35f, 10, 1.5f, -2}, {},
+       {0x40fc990a, 0x4114cc62, 0x40acfb58, 0x40b9f1e1}, 0x5877930127de0530ull},
+      {3, 64, {5, 400, 0.5f, 1.2f, 12, 0, 0}, {},
+       {0x40858275, 0x4111c407, 0x41717e30, 0x4171f8e0}, 0xd523b1ae37b0c177ull},
+      {4, 65, {9, 500, 0.2f, 0.35f, 10, 0, 0}, {},
+       {0x3f4335f0, 0x40b28246, 0x411eb93a, 0x3f663273}, 0x2023494583eb64f2ull},
+      {5, 64, {11, 150, 0.5f, 0.35f, 14, 0, 0}, {},
+       {0x406145e9, 0x405c0f75, 0x40612bdb, 0x4048cb02}, 0xab78e360dc557223ull},
+      {0, 64, {1, 600, 0.5f, 0.35f, 10, 0, 0}, {5, 0.7f, 0.4f, 12, 33, 0, 0, 1.3f},
+       {0x40d92a96, 0x40775eaa, 0x40c38839, 0x40d86f89}, 0xdbb8f8b17d8fa2bdull},
+      {3, 48, {2, 250, 0.7f, 2.0f, 8, 3, 4}, {3, 1.0f, 1.0f, 45, -120, 0.3f, 0.6f, 0.7f},
+       {0x3f30d239, 0x404bc4b6, 0x40c14b54, 0x00000000}, 0x642944898fb6055full},
+      {4, 33, {0, 700, 0.5f, 0.35f, 10, 0, 0}, {2, 0.0f, 0.0f, 0, 0, 0.2f, 1.0f, 2.0f},
+       {0x3c8197a4, 0, 0x00000000, 0}, 0x59952eb9552b3affull},
+      {7, 40, {99999, 100, 1.0f, 0.0f, 14, -100, 100}, {1, 0.3f, 0.5f, 60, 359, 0.95f, 0.1f, 5.0f},
+       {0x3f1af9cf, 0, 0x3efcc493, 0}, 0x4eeef873c3a4b723ull},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SolveSettings s;
+    s.type = c.type;
+    s.seed = c.noise.seed;
+    s.featureSize = c.noise.featureSize;
+    s.ridge = c.noise.ridge;
+    s.warp = c.noise.warp;
+    s.octaves = c.noise.octaves;
+    s.offsetX = c.noise.offsetX;
+    s.offsetY = c.noise.offsetY;
+    s.terraces = c.shape.terraces;
+    s.terraceSharp = c.shape.sharp;
+    s.terraceNoise = c.shape.unevenness;
+    s.terraceTilt = c.shape.tilt;
+    s.terraceDir = c.shape.dir;
+    s.plateau = c.shape.plateau;
+    s.island = c.shape.island;
+    s.heightCurve = c.shape.curve;
+    const trn::GenC g = makeGenC(s, c.n);
+    for (int k = 0; k < 4; ++k) {
+      const int x = cells[k][0], y = cells[k][1];
+      if (x >= c.n || y >= c.n) continue;
+      EXPECT_EQ(std::bit_cast<uint32_t>(trn::cellHeight(x, y, g)), c.want[k])
+          << "type " << c.type << " n " << c.n << " at " << x << "," << y;
+    }
+    // Every cell: a one-ulp slip anywhere in the grid changes the digest.
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (int y = 0; y < c.n; ++y)
+      for (int x = 0; x < c.n; ++x) {
+        const uint32_t b = std::bit_cast<uint32_t>(trn::cellHeight(x, y, g));
+        for (int k = 0; k < 4; ++k) h = (h ^ ((b >> (8 * k)) & 0xffu)) * 0x100000001b3ull;
+      }
+    EXPECT_EQ(h, c.gridDigest) << "type " << c.type << " n " << c.n;
+  }
+  // The sculpt offset on top of the default alpine terrain: a 3 x 3 grid in scene units.
+  const float sculpt[9] = {0.5f, -1.25f, 2.0f, 3.75f, 0.0f, -0.5f, 1.0f, 2.5f, -3.0f};
+  SolveSettings s;
+  s.sculptGrid = sculpt;
+  s.sculptRes = 3;
+  const trn::GenC g = makeGenC(s, 64);
+  const uint32_t sculpted[4] = {0x40eb1372, 0x40c65532, 0x40d1a117, 0x40ef7d41};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(std::bit_cast<uint32_t>(trn::cellHeight(cells[k][0], cells[k][1], g)), sculpted[k])
+        << cells[k][0] << "," << cells[k][1];
 }
 
 TEST(CellHeight, ValuesStayWithinTheClampedRange) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 
@@ -55,6 +56,28 @@ TEST(ValueNoise, LatticePointsGiveCornerValuesAndZeroDerivatives) {
       EXPECT_EQ(n.dx, 0.0f);
       EXPECT_EQ(n.dy, 0.0f);
     }
+}
+
+TEST(ValueNoise, BitExactOffTheLattice) {
+  // Expected bit patterns from a separate single-precision evaluation of the hash, fade and
+  // blend, every operation rounded to float in the order written (no fused multiply-adds).
+  struct Case {
+    float x, y;
+    int seed;
+    uint32_t v, dx, dy;
+  };
+  const Case cases[] = {
+      {0.37f, -1.25f, 0, 0x3ee46f86, 0xc031a4cf, 0xbcb9b1aa},
+      {12.83f, 4.06f, 17, 0x3f089cd2, 0x3f5eb794, 0xbde792f5},
+      {-7.5f, 0.999f, -4, 0x3e996a82, 0xbfc0c415, 0x380550e6},
+      {1234.56f, -987.6f, 99999, 0x3e847914, 0x402d8f34, 0x3e3efe05},
+  };
+  for (const Case& c : cases) {
+    const trn::NoiseSample n = trn::valueNoise(c.x, c.y, c.seed);
+    EXPECT_EQ(std::bit_cast<uint32_t>(n.v), c.v) << c.x << "," << c.y;
+    EXPECT_EQ(std::bit_cast<uint32_t>(n.dx), c.dx) << c.x << "," << c.y;
+    EXPECT_EQ(std::bit_cast<uint32_t>(n.dy), c.dy) << c.x << "," << c.y;
+  }
 }
 
 TEST(ValueNoise, CellCentreIsTheMeanOfItsCorners) {
@@ -168,6 +191,40 @@ TEST(WarpedFbm, WarpMovesTheSamplePoint) {
   const float b = trn::valueNoise(x * 0.5f - 5.7f, y * 0.5f + 19.9f, 3 + 202).v;
   EXPECT_NEAR(trn::warpedFbm(x, y, warped), trn::warpedFbm(x + 1.5f * a, y + 1.5f * b, still),
               1e-6f);
+}
+
+TEST(WarpedFbm, BitExactAgainstASinglePrecisionEvaluation) {
+  // Expected bit patterns from a separate evaluation of the warp, fade, slope damping, ridged
+  // sum and blend in float, operation by operation in the order written.
+  struct Case {
+    float x, y;
+    int seed, octaves;
+    float freq, ridge, warp;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {3.7f, -2.2f, 1, 10, 0.002f, 0.5f, 0.35f, 0x3ecac6c9},
+      {-15.3f, 8.8f, 42, 14, 0.0007f, 0.0f, 2.0f, 0x3eb241f6},
+      {0.61f, 0.13f, 7, 4, 0.01f, 1.0f, 0.8f, 0x3e50ee46},
+      {101.1f, -55.5f, 99999, 12, 0.03f, 0.3f, 1.1f, 0x3f0118e7},
+  };
+  for (const Case& c : cases) {
+    const float v = trn::warpedFbm(c.x, c.y, fbmRecord(c.freq, c.octaves, c.ridge, c.warp, c.seed));
+    EXPECT_EQ(std::bit_cast<uint32_t>(v), c.want) << c.x << "," << c.y << " seed " << c.seed;
+  }
+}
+
+TEST(WarpedFbm, SeedOffsetsWrapAtTheEndOfTheIntRange) {
+  // Seed 2^31 - 1: the warp noises use seed + 101 and seed + 202 wrapped to 32 bits, octave 0
+  // the seed itself. One full octave (freq 0.1), no ridge.
+  const int seed = 2147483647;
+  const float x = 1.9f, y = -3.4f, warp = 1.5f;
+  const float a = trn::valueNoise(x * 0.5f + 11.3f, y * 0.5f + 7.1f, -2147483647 + 99).v;
+  const float b = trn::valueNoise(x * 0.5f - 5.7f, y * 0.5f + 19.9f, -2147483647 + 200).v;
+  const trn::NoiseSample t = trn::valueNoise(x + warp * a, y + warp * b, seed);
+  const float s = 0.5f * t.v / ((t.dx * t.dx + t.dy * t.dy) * 0.3f + 1.0f);
+  const float smooth = std::clamp(s / 0.5f * 0.5f + 0.5f, 0.0f, 1.0f);
+  EXPECT_NEAR(trn::warpedFbm(x, y, fbmRecord(0.1f, 1, 0.0f, warp, seed)), smooth, 1e-6f);
 }
 
 TEST(WarpedFbm, StaysInZeroToOneAcrossSeeds) {
