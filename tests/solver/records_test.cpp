@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -346,6 +347,44 @@ TEST(MakeDropC, RadiusClampSeedAndHeightScale) {
   EXPECT_FLOAT_EQ(makeDropC(s, makeGenC(s, 256)).heightScale, 1.0f);
   s.seed = 2147483647;  // wraps: (2^31 - 1)·977 + 13 modulo 2^32
   EXPECT_EQ(makeDropC(s, makeGenC(s, 256)).dropSeed, 2147482684);
+}
+
+TEST(RecordBuilders, DerivedFieldsBitExact) {
+  // Expected bit patterns from a separate single-precision evaluation of the derived fields
+  // (degrees to radians by 0.0174533, library tanf/sinf/cosf, every operation rounded to float
+  // in the order written).
+  struct Case {
+    float size, height, featureSize, terraceTilt, terraceDir, talus;
+    int strata, n;
+    uint32_t freq, heightCells, tiltX, tiltY, invCell, talusTan, strataFreq, heightScale;
+  };
+  const Case cases[] = {
+      {1000, 250, 600, 12, 33, 23.5f, 7, 512, 0x3b55c036, 0x42ff8000, 0x3f368b19, 0x3eed1717,
+       0x3f02d0e5, 0x3ede9fbb, 0x3eb04603, 0x3c804020},
+      {3333, 71.5f, 45, 47.5f, -200, 61.5f, 93, 129, 0x3f142222, 0x402fbc69, 0xc23f3720, 0x418b31aa,
+       0x3d1d4d58, 0x3febbf26, 0x4354ce1e, 0x3e3beb13},
+  };
+  for (const Case& c : cases) {
+    SolveSettings s;
+    s.size = c.size;
+    s.height = c.height;
+    s.featureSize = c.featureSize;
+    s.terraceTilt = c.terraceTilt;
+    s.terraceDir = c.terraceDir;
+    s.talus = c.talus;
+    s.strata = c.strata;
+    const trn::GenC g = makeGenC(s, c.n);
+    const trn::EroC e = makeEroC(s, g);
+    const trn::DropC d = makeDropC(s, g);
+    EXPECT_EQ(std::bit_cast<uint32_t>(g.freq), c.freq) << c.n;
+    EXPECT_EQ(std::bit_cast<uint32_t>(g.heightCells), c.heightCells) << c.n;
+    EXPECT_EQ(std::bit_cast<uint32_t>(g.tiltX), c.tiltX) << c.n;
+    EXPECT_EQ(std::bit_cast<uint32_t>(g.tiltY), c.tiltY) << c.n;
+    EXPECT_EQ(std::bit_cast<uint32_t>(g.invCell), c.invCell) << c.n;
+    EXPECT_EQ(std::bit_cast<uint32_t>(e.talusTan), c.talusTan) << c.n;
+    EXPECT_EQ(std::bit_cast<uint32_t>(e.strataFreq), c.strataFreq) << c.n;
+    EXPECT_EQ(std::bit_cast<uint32_t>(d.heightScale), c.heightScale) << c.n;
+  }
 }
 
 TEST(MakeUpC, RatioAndDetailWave) {
