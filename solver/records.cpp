@@ -29,7 +29,8 @@ void hashWord(uint64_t& h, T value) {
 }  // namespace
 
 void clampSolveSettings(SolveSettings& s) {
-  s.size = std::max(s.size, 1.0f);
+  // The bound first: a NaN size (from a damaged scene, say) becomes 1 as well.
+  s.size = std::max(1.0f, s.size);
   s.resolution = std::max(std::min(s.resolution, 2048), 16);
 }
 

@@ -148,7 +148,8 @@ TEST(SettingsClamps, ResolutionAndSize) {
   };
   const Case cases[] = {{5, 1000.0f, 16, 1000.0f}, {5000, 1000.0f, 2048, 1000.0f},
                         {16, 0.0f, 16, 1.0f},      {2048, -20.0f, 2048, 1.0f},
-                        {-7, 0.5f, 16, 1.0f},      {300, 2.5f, 300, 2.5f}};
+                        {-7, 0.5f, 16, 1.0f},      {300, 2.5f, 300, 2.5f},
+                        {64, NAN, 64, 1.0f},       {64, -INFINITY, 64, 1.0f}};
   for (const Case& c : cases) {
     SolveSettings s;
     s.resolution = c.resolution;
