@@ -1,11 +1,78 @@
 // CPU passes of droplet erosion: droplets in an OpenMP loop with dynamic scheduling in chunks
 // of 1024 (their lifetimes differ), then the depth clamp as one static pass over the rows.
+// A droplet step writes a square of at most 13 x 13 cells; instead of a locked compare-and-swap
+// per cell (the host has no atomic float add) the step locks the 16 x 16 tiles the square lies
+// in, at most four, always in ascending order, and adds plainly. Concurrent steps on other tiles
+// proceed in parallel; overlapping ones are serialised, so every add stays atomic.
 #include "solver/droplets.h"
 
+#include <atomic>
+#include <memory>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+constexpr int kTileShift = 4;  // 16 x 16 cells per lock: wider than the widest brush (13)
+
+// One lock per tile, alone on its cache line so that locking neighbouring tiles from different
+// threads does not bounce a shared line.
+struct alignas(64) TileLock {
+  std::atomic<uint32_t> held{0};
+};
+
+void pause() {
+#if defined(__x86_64__)
+  _mm_pause();
+#endif
+}
+
+// The CPU writer of dropRunWith: claim locks the tiles of the square, add is a plain add.
+class TileLockedCells {
+ public:
+  TileLockedCells(TileLock* locks, int tilesPerRow) : locks_(locks), tilesPerRow_(tilesPerRow) {}
+
+  void claim(int x0, int y0, int x1, int y1) {
+    count_ = 0;
+    const int tx0 = x0 >> kTileShift, tx1 = x1 >> kTileShift;
+    const int ty0 = y0 >> kTileShift, ty1 = y1 >> kTileShift;
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        TileLock& l = locks_[tx + ty * tilesPerRow_];
+        while (l.held.exchange(1, std::memory_order_acquire) != 0)
+          while (l.held.load(std::memory_order_relaxed) != 0) pause();
+        held_[count_++] = &l;
+      }
+  }
+  void release() {
+    for (int k = 0; k < count_; ++k) held_[k]->held.store(0, std::memory_order_release);
+    count_ = 0;
+  }
+  void add(float* p, float v) { *p += v; }
+
+ private:
+  TileLock* locks_;
+  int tilesPerRow_;
+  TileLock* held_[4] = {};
+  int count_ = 0;
+};
+
+}  // namespace
+
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
+  if (count <= 0) return 0;
+  const int tiles = (grid.n + (1 << kTileShift) - 1) >> kTileShift;
+  const std::unique_ptr<TileLock[]> locks(new TileLock[static_cast<size_t>(tiles) * tiles]);
   uint64_t steps = 0;
-#pragma omp parallel for schedule(dynamic, 1024) reduction(+ : steps)
-  for (int64_t k = 0; k < count; ++k) steps += trn::dropRun(static_cast<uint32_t>(k), grid, c);
+#pragma omp parallel reduction(+ : steps)
+  {
+    TileLockedCells cells(locks.get(), tiles);
+#pragma omp for schedule(dynamic, 1024)
+    for (int64_t k = 0; k < count; ++k)
+      steps += trn::dropRunWith(static_cast<uint32_t>(k), grid, c, cells);
+  }
   return steps;
 }
 

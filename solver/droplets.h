@@ -39,10 +39,21 @@ TRN_HD inline int64_t dropletCount(int droplets, int n) {
   return static_cast<int64_t>(droplets) * n * n * 1000 / 262144;
 }
 
-// Simulates droplet number `droplet` (kDrop's thread offset + t). Reads height unsynchronised
-// and writes every change to height and dropFlow with an atomic add. Returns the number of
-// steps taken (for throughput figures; kernels ignore it).
-TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) {
+// How a droplet writes its changes to height and dropFlow. A droplet's step writes only cells
+// of the square [x0, x1] x [y0, y1] it announces with claim() and gives back with release();
+// add() must be atomic with respect to the adds of every other droplet. AtomicCells (the
+// kernels' writer) makes every add an atomic float add and ignores the claims; the CPU writer
+// locks the claimed region instead and adds plainly (see runDroplets).
+struct AtomicCells {
+  TRN_HD void claim(int, int, int, int) {}
+  TRN_HD void release() {}
+  TRN_HD void add(float* p, float v) { atomicAddF(p, v); }
+};
+
+// Simulates droplet number `droplet` writing through `cells`. Reads height unsynchronised.
+// Returns the number of steps taken (for throughput figures).
+template <typename Cells>
+TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC& c, Cells& cells) {
   const int n = g.n;
   const float hs = c.heightScale;
   const int radius = c.radius < 1 ? 1 : (c.radius > kMaxDropRadius ? kMaxDropRadius : c.radius);
@@ -80,6 +91,11 @@ TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) 
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
     const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
     const int i = ix + iy * n;
+#if !defined(__CUDA_ARCH__) && defined(__GNUC__)
+    // The flow cell and the brush rows are written at the end of the step: fetch them now.
+    __builtin_prefetch(g.dropFlow + i, 1);
+    for (int oy = -radius; oy <= radius; ++oy) __builtin_prefetch(g.height + i + oy * n, 1);
+#endif
     const float h00 = g.height[i] * hs, h10 = g.height[i + 1] * hs;
     const float h01 = g.height[i + n] * hs, h11 = g.height[i + n + 1] * hs;
     const float gx = (1.0f - fy) * (h10 - h00) + fy * (h11 - h01);
@@ -104,7 +120,11 @@ TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) 
     const float qx = px + dx, qy = py + dy;
     if (qx < 1.0f || qy < 1.0f || qx >= edge || qy >= edge) {
       // Leaving the interior: the droplet drops its whole load at the old cell.
-      if (sed != 0.0f) atomicAddF(g.height + i, sed / hs);
+      if (sed != 0.0f) {
+        cells.claim(ix, iy, ix, iy);
+        cells.add(g.height + i, sed / hs);
+        cells.release();
+      }
       ++step;
       break;
     }
@@ -120,33 +140,48 @@ TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) 
     const float delta = h1 - h0;
 
     const float cap = maxf(-delta * v * w * c.dropCapacity, c.minCapacity);
+    // What this step writes is decided first; all of it goes out under one claim.
+    float deposit = 0.0f, erode = 0.0f;
     if (sed > cap || delta > 0.0f) {
       const float amount = delta > 0.0f ? minf(delta, sed) : (sed - cap) * c.dropDeposit;
       sed -= amount;
-      if (amount != 0.0f) {
-        const float add = amount / hs;
-        atomicAddF(g.height + i, add * ((1.0f - fx) * (1.0f - fy)));
-        atomicAddF(g.height + i + 1, add * (fx * (1.0f - fy)));
-        atomicAddF(g.height + i + n, add * ((1.0f - fx) * fy));
-        atomicAddF(g.height + i + n + 1, add * (fx * fy));
-      }
+      deposit = amount;
     } else if (radius + 2 < ix && ix < n - radius - 3 && radius + 2 < iy && iy < n - radius - 3) {
       const float amount = minf((cap - sed) * c.dropErode, -delta);
-      if (amount != 0.0f && brushSum > 0.0f) {
-        float change[kMaxBrushSide * kMaxBrushSide];
-        for (int k = 0; k < brushCells; ++k) change[k] = -(amount * brush[k] / brushSum / hs);
-        for (int k = 0; k < brushCells; ++k) atomicAddF(g.height + i + brushOffset[k], change[k]);
-      }
+      erode = amount;
       sed += amount;
     }
-
     v = sqrtf(maxf(0.0f, v * v - delta * c.dropGravity));
     w *= 1.0f - c.dropEvaporation;
-    atomicAddF(g.dropFlow + i, w);
+
+    if (deposit != 0.0f) {
+      const float add = deposit / hs;
+      cells.claim(ix, iy, ix + 1, iy + 1);
+      cells.add(g.height + i, add * ((1.0f - fx) * (1.0f - fy)));
+      cells.add(g.height + i + 1, add * (fx * (1.0f - fy)));
+      cells.add(g.height + i + n, add * ((1.0f - fx) * fy));
+      cells.add(g.height + i + n + 1, add * (fx * fy));
+    } else if (erode != 0.0f && brushSum > 0.0f) {
+      float change[kMaxBrushSide * kMaxBrushSide];
+      for (int k = 0; k < brushCells; ++k) change[k] = -(erode * brush[k] / brushSum / hs);
+      cells.claim(ix - radius, iy - radius, ix + radius, iy + radius);
+      for (int k = 0; k < brushCells; ++k) cells.add(g.height + i + brushOffset[k], change[k]);
+    } else {
+      cells.claim(ix, iy, ix, iy);
+    }
+    cells.add(g.dropFlow + i, w);
+    cells.release();
     px = qx;
     py = qy;
   }
   return step;
+}
+
+// kDrop's per-droplet work: droplet number `droplet` (the launch offset + the thread index),
+// every change written with an atomic float add.
+TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) {
+  AtomicCells cells;
+  return dropRunWith(droplet, g, c, cells);
 }
 
 // kDropClamp: no cell ends more than a quarter of the height scale below its height before the
@@ -158,8 +193,10 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 
 }  // namespace trn
 
-// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024). Returns
-// the total number of droplet steps taken.
+// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024). Each step's
+// adds are made under locks of the 16 x 16 tiles its cells lie in (one locked operation per tile
+// instead of one per cell; adds stay atomic with respect to each other). Returns the total
+// number of droplet steps taken.
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
 // CPU pass of kDropClamp over all rows (static schedule).
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);
