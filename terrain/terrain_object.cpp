@@ -138,9 +138,7 @@ void TerrainObject::buildSolveSettings(TimeValue t, SolveSettings& s, Interval& 
   cap = i(kCap) != 0;
   capDepth = f(kCapDepth);
 
-  // NaN compares false, so max() keeps the bound for it as well.
-  s.size = std::max(s.size, 1.0f);
-  s.resolution = std::max(std::min(s.resolution, 2048), 16);
+  clampSolveSettings(s);
   s.renderResolution = 0;
   if (!sculptGrid.empty()) {
     s.sculptGrid = sculptGrid.data();
