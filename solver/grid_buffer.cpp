@@ -33,7 +33,7 @@ bool GridBuffer::allocate(int n, int slices) {
   std::free(data_);
   data_ = nullptr;
   n_ = 0;
-  cells_ = bytes_ = 0;
+  cells_ = 0;
   if (n <= 0 || slices <= 0) return false;
   const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
   const size_t bytes = cells * sizeof(float) * static_cast<size_t>(slices);
@@ -56,7 +56,6 @@ bool GridBuffer::allocate(int n, int slices) {
   data_ = static_cast<float*>(p);
   n_ = n;
   cells_ = cells;
-  bytes_ = bytes;
   return true;
 }
 

@@ -30,7 +30,6 @@ class GridBuffer {
  private:
   float* data_ = nullptr;
   size_t cells_ = 0;
-  size_t bytes_ = 0;
   int n_ = 0;
 };
 
