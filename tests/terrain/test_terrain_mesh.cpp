@@ -186,6 +186,28 @@ TEST(TerrainMesh, GridVerticesTopFacesAndCap) {
   }
 }
 
+// Rays straight down meet the top on the plane z = x / 2 + 10 the grid samples, with its
+// upward normal; a ray up from below the base meets the bottom first, facing down.
+TEST(TerrainMesh, RaysHitTheTopAndTheBottom) {
+  const int n = 5;
+  SolveResult r = flatResult(n);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) r.height[j + i * n] = 0.5f * j;  // z = 5·j over cell 10
+  Mesh m;
+  buildTerrainMesh(m, r, settingsFor(n, 40.0f), true, 4.0f, 0.72f, {});
+  RayHit hit;
+  // x = -5 lies half-way between columns 1 and 2 (x = -10, 0): z = 7.5 on the plane.
+  ASSERT_TRUE(m.intersectRay({{-5.0f, 3.0f, 100.0f}, {0, 0, -1}}, hit));
+  EXPECT_NEAR(100.0f - hit.at, 7.5f, 1e-4f);
+  EXPECT_LT(hit.face, 2 * (n - 1) * (n - 1));
+  const float len = std::sqrt(0.25f + 1.0f);
+  expectPoint(hit.normal, -0.5f / len, 0.0f, 1.0f / len, 1e-5f, "top normal");
+  ASSERT_TRUE(m.intersectRay({{3.0f, 3.0f, -100.0f}, {0, 0, 1}}, hit));
+  EXPECT_NEAR(hit.at - 100.0f, -4.0f, 1e-4f);  // base at the lowest point 0 minus 4
+  EXPECT_EQ(m.faces[hit.face].material, kCapMaterial);
+  expectPoint(hit.normal, 0.0f, 0.0f, -1.0f, 1e-6f, "bottom normal");
+}
+
 TEST(TerrainMesh, CapDepthZeroAndNegativePutTheBaseAtTheLowestPoint) {
   for (const float depth : {0.0f, -50.0f, 7.0f}) {
     SolveResult r = flatResult(3, 2.0f);
