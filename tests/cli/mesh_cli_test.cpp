@@ -45,9 +45,10 @@ class MeshCli : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
+  // Two threads: on a busy machine a full team on these small grids mostly waits at barriers.
   RunResult run(const std::string& args) {
     const fs::path err = root_ / "stderr.txt";
-    const std::string cmd = kGeolume + " --quiet " + args + " 2>'" + err.string() + "'";
+    const std::string cmd = kGeolume + " --quiet --threads 2 " + args + " 2>'" + err.string() + "'";
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(err)};
   }
