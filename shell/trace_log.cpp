@@ -1,6 +1,12 @@
-// Trace lines: one fopen("a") / fprintf / fclose per line, so lines written from render threads
-// never share an open file and each arrives whole.
+// Trace lines: one open / fprintf / fclose per line in append mode, so lines written from render
+// threads never share an open file and each arrives whole. The file sits at a fixed name in a
+// world-writable folder, so it is opened without following a symlink planted there, only as a
+// regular file (a planted FIFO must not block a render), and created readable by its owner only.
 #include "shell/trace_log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +33,15 @@ void setTraceFolderForTesting(const std::string& folder) {
 
 void traceLine(const char* message) {
   if (!std::getenv("TRN_DEBUG")) return;
-  std::FILE* f = std::fopen(traceFilePath().c_str(), "a");
-  if (!f) return;
+  int fd = open(traceFilePath().c_str(),
+                O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  struct stat st;
+  std::FILE* f = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "a") : nullptr;
+  if (!f) {
+    close(fd);
+    return;
+  }
   std::fprintf(f, "%s depth=%d\n", message, renderDepth());
   std::fclose(f);
 }

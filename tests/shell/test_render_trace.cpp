@@ -1,13 +1,18 @@
 // Render depth and trace log, driven through the host's notifications after the plug-in's
 // initialisation: unmatched and nested renders, TRN_DEBUG read once at initialisation for the
 // notification trace but on every line for the trace itself, and silent failure.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -138,6 +143,65 @@ TEST_F(RenderTraceTest, UnwritableFolderIsSilent) {
   traceLine("terrain RenderEnd");
   EXPECT_EQ(renderDepth(), 1);
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+}
+
+// The trace path is a fixed name in a shared folder: whatever another user planted there is not
+// written through, and a file the log creates is its owner's alone.
+TEST_F(RenderTraceTest, PlantedLinksAndFifosAreNotWrittenThrough) {
+  setenv("TRN_DEBUG", "1", 1);
+  const std::string path = traceFilePath();
+  auto slurp = [](const std::filesystem::path& p) {
+    std::ifstream f(p);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+
+  // A link to an existing file and a dangling link: neither target is touched or created.
+  const std::filesystem::path victim = folder / "victim.txt", absent = folder / "absent.txt";
+  std::ofstream(victim) << "keep\n";
+  for (const auto& target : {victim, absent}) {
+    SCOPED_TRACE(target.string());
+    ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+    traceLine("terrain RenderBegin");
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    std::filesystem::remove(path);
+  }
+  EXPECT_EQ(slurp(victim), "keep\n");
+  EXPECT_FALSE(std::filesystem::exists(absent));
+
+  // A FIFO without a reader must not block the writer (run in a child so a hang fails the test).
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    traceLine("terrain RenderBegin");
+    _exit(0);
+  }
+  int status = 0;
+  for (int i = 0; i < 500 && waitpid(child, &status, WNOHANG) == 0; ++i) usleep(10000);
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "trace line blocked on a FIFO";
+  }
+  // With a reader present the FIFO still gets nothing.
+  int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  traceLine("terrain RenderBegin");
+  char byte;
+  EXPECT_LE(read(reader, &byte, 1), 0);
+  close(reader);
+  std::filesystem::remove(path);
+
+  // A new file: mode 0600 whatever the umask allows, lines appended as before.
+  mode_t old = umask(0);
+  traceLine("first");
+  umask(old);
+  traceLine("second");
+  struct stat st {};
+  ASSERT_EQ(lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(lines(), (std::vector<std::string>{"first depth=0", "second depth=0"}));
 }
 
 TEST(TraceFileTest, FixedFolderByDefault) {
