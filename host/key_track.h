@@ -55,7 +55,8 @@ class KeyTrack {
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), t,
                                [](TimeValue tt, const Key<V>& k) { return tt < k.time; });
     auto lo = hi - 1;
-    float s = float(double(t - lo->time) / double(hi->time - lo->time));
+    // In double: key times from a file may lie near both ends of the tick range.
+    float s = float((double(t) - lo->time) / (double(hi->time) - lo->time));
     return lerpValue(lo->value, hi->value, s);
   }
 

@@ -84,6 +84,19 @@ TEST_F(ParamBlockTest, AnimatedFloatInterpolatesAndNarrowsValidity) {
   EXPECT_TRUE(valid.Empty());
 }
 
+// Keys far apart in time (a span wider than the 32-bit tick range) still interpolate along the
+// straight line between them.
+TEST(KeyTrackTest, WideKeySpansInterpolate) {
+  KeyTrack<float> track;
+  track.setKey(-2000000000, 0.0f);
+  track.setKey(2000000000, 1.0f);
+  struct Case {
+    TimeValue t;
+    float value;
+  } cases[] = {{-2000000000, 0}, {0, 0.5f}, {1000000000, 0.75f}, {2000000000, 1}};
+  for (const Case& c : cases) EXPECT_FLOAT_EQ(track.value(c.t, nullptr), c.value) << c.t;
+}
+
 TEST_F(ParamBlockTest, FirstKeyAwayFromZeroKeysTheOldValueAtZero) {
   IParamBlock2* pb = makeObject()->pblock;
   pb->SetValue(kWidth, 0, 20.0f);
