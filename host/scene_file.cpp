@@ -241,8 +241,14 @@ struct Loader {
           for (uint32_t i = 0; i < n; ++i) {
             int32_t index;
             if (in.ReadValue(index) != IOResult::kOk) return damaged();
-            if (index >= 0 && !in.refAt(index)) return damaged();
-            if (index >= 0 && int(i) < t->NumRefs()) t->ReplaceReference(int(i), in.refAt(index));
+            ReferenceTarget* target = in.refAt(index);
+            if (index >= 0 && (!target || target == t)) return damaged();
+            if (index < 0 || int(i) >= t->NumRefs()) continue;
+            // A parameter block's slot is saved as the block itself, never by index; and a slot
+            // that does not take the target (wrong kind) leaves the object unlike its file.
+            if (dynamic_cast<IParamBlock2*>(t->GetReference(int(i)))) return damaged();
+            t->ReplaceReference(int(i), target);
+            if (t->GetReference(int(i)) != target) return damaged();
           }
           break;
         }

@@ -3,6 +3,7 @@
 // or foreign file fails with an error and leaves the scene exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -206,6 +207,39 @@ TEST_F(SceneFileTest, StructurallyBrokenPayloadFails) {
     ASSERT_EQ(theScene().NodeCount(), 1);
     EXPECT_EQ(theScene().GetNode(0)->GetName(), "Keep");
   }
+}
+
+// A file with a right checksum whose reference list puts a saved target into the slot of the
+// object's parameter block, or makes the object reference itself: refused, scene unchanged.
+TEST_F(SceneFileTest, ReferenceListCannotReplaceTheParameterBlock) {
+  auto* obj = new TestObject();
+  theScene().CreateObjectNode(obj, "Terrain");
+  obj->pblock->SetValue(kMap, 0, new TestMap());
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(saveSceneToBytes(good));
+  // Target table: node 0, object 1, map 2. The object's reference list is one slot (its block,
+  // written as -1): chunk 0x0023 of 8 bytes, count 1, index -1.
+  const uint8_t refs[] = {0x23, 0, 8, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};
+  auto at = std::search(good.begin() + 20, good.end() - 8, std::begin(refs), std::end(refs));
+  ASSERT_NE(at, good.end() - 8);
+  const size_t indexPos = size_t(at - good.begin()) + 14;
+  theScene().clear();
+  theScene().CreateObjectNode(nullptr, "Keep");
+  for (int32_t index : {0, 1, 2}) {
+    SCOPED_TRACE(index);
+    std::vector<uint8_t> bad = good;
+    std::memcpy(bad.data() + indexPos, &index, 4);
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 20; i < bad.size() - 8; ++i) h = (h ^ bad[i]) * 0x100000001b3ull;
+    std::memcpy(bad.data() + bad.size() - 8, &h, 8);
+    std::string error;
+    EXPECT_FALSE(loadSceneFromBytes(bad.data(), bad.size(), &error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(theScene().NodeCount(), 1);
+    EXPECT_EQ(theScene().GetNode(0)->GetName(), "Keep");
+  }
+  std::string error;
+  EXPECT_TRUE(loadSceneFromBytes(good.data(), good.size(), &error)) << error;
 }
 
 TEST_F(SceneFileTest, UnknownClassFailsToLoad) {
