@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "host/core.h"
@@ -122,6 +123,120 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"riverWidth", kRiverWidth, 10.0f, 0, true},
                       ChangeCase{"smoothIters", kSmoothIters, 0, 2, true}),
     [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.what); });
+
+// What a change of each of the 73 parameters leads to at the next rebuild, written out by hand
+// from the parameter table: a new solve (with a new key and a queued material refresh), or only
+// a new mesh from the cached solve (no refresh, since neither the key nor the paint changed).
+enum class Effect { kSolve, kMeshOnly, kRenderOnly, kPaint, kBrush, kExport };
+
+struct EffectCase {
+  ParamId id;
+  float value;  // set as float, int, or bool as the parameter's type asks (nodes and maps apart)
+  Effect effect;
+};
+
+// clang-format off
+const EffectCase kEffects[] = {
+    {kSize, 800, Effect::kSolve},           {kResolution, 18, Effect::kSolve},
+    {kHeight, 300, Effect::kSolve},         {kFeatureSize, 500, Effect::kSolve},
+    {kSeed, 2, Effect::kSolve},             {kOctaves, 6, Effect::kSolve},
+    {kRidge, 0.2f, Effect::kSolve},         {kWarp, 0.5f, Effect::kSolve},
+    {kOffsetX, 1.5f, Effect::kSolve},       {kOffsetY, -2, Effect::kSolve},
+    {kErosionIters, 5, Effect::kSolve},     {kRain, 0.02f, Effect::kSolve},
+    {kCapacity, 1.2f, Effect::kSolve},      {kErodeRate, 0.4f, Effect::kSolve},
+    {kDepositRate, 0.4f, Effect::kSolve},   {kEvaporation, 0.03f, Effect::kSolve},
+    {kThermalIters, 3, Effect::kSolve},     {kTalus, 30, Effect::kSolve},
+    {kRiverNode, 0, Effect::kSolve},        {kRiverWidth, 20, Effect::kSolve},
+    {kRiverDepth, 5, Effect::kSolve},       {kSnowLine, 0.4f, Effect::kMeshOnly},
+    {kUseGpu, 1, Effect::kSolve},           {kType, 2, Effect::kSolve},
+    {kHeightCurve, 1.5f, Effect::kSolve},   {kTerraces, 4, Effect::kSolve},
+    {kTerraceSharp, 0.8f, Effect::kSolve},  {kPlateau, 0.3f, Effect::kSolve},
+    {kIsland, 0.5f, Effect::kSolve},        {kStrata, 5, Effect::kSolve},
+    {kStrataHardness, 0.3f, Effect::kSolve}, {kRenderDetail, 1, Effect::kRenderOnly},
+    {kRenderCell, 3, Effect::kRenderOnly},  {kDetailAmount, 0.5f, Effect::kSolve},
+    {kDetailErosion, 3, Effect::kSolve},    {kCap, 0, Effect::kMeshOnly},
+    {kCapDepth, 55, Effect::kMeshOnly},     {kBrushMode, 3, Effect::kBrush},
+    {kBrushRadius, 9, Effect::kBrush},      {kBrushStrength, 0.9f, Effect::kBrush},
+    {kBrushLayer, 5, Effect::kBrush},       {kSmoothIters, 2, Effect::kSolve},
+    {kDroplets, 10, Effect::kSolve},        {kDropRadius, 3, Effect::kSolve},
+    {kDropErode, 0.5f, Effect::kSolve},     {kDropDeposit, 0.5f, Effect::kSolve},
+    {kDropInertia, 0.2f, Effect::kSolve},   {kDropCapacity, 2, Effect::kSolve},
+    {kTerraceTilt, 10, Effect::kSolve},     {kTerraceDir, 45, Effect::kSolve},
+    {kTerraceNoise, 0.3f, Effect::kSolve},  {kAdaptive, 0, Effect::kRenderOnly},
+    {kAdaptiveGrid, 512, Effect::kRenderOnly}, {kCloseupHeight, 1, Effect::kRenderOnly},
+    {kCloseupSize, 7, Effect::kRenderOnly}, {kDetailStyle, 3, Effect::kRenderOnly},
+    {kDetailSeed, 8, Effect::kRenderOnly},  {kDispMap, 0, Effect::kRenderOnly},
+    {kDispAmount, 2, Effect::kRenderOnly},  {kDispTile, 5, Effect::kRenderOnly},
+    {kPaintRes, 2, Effect::kPaint},         {kBrushHardness, 0.9f, Effect::kBrush},
+    {kBrushNoise, 0.5f, Effect::kBrush},    {kExportRes, 4, Effect::kExport},
+    {kExportColor, 0, Effect::kExport},     {kExportNormal, 0, Effect::kExport},
+    {kExportAo, 0, Effect::kExport},        {kExportHeight, 0, Effect::kExport},
+    {kExportRough, 0, Effect::kExport},     {kExportLayers, 0, Effect::kExport},
+    {kExportMasks, 0, Effect::kExport},     {kExportApply, 0, Effect::kExport},
+    {kAoReach, 0.1f, Effect::kExport},
+};
+// clang-format on
+
+TEST(TerrainRebuild, EveryParameterLeadsToItsKindOfRebuild) {
+  ASSERT_EQ(std::size(kEffects), size_t(kCount));
+  for (size_t i = 0; i < std::size(kEffects); ++i) {
+    const EffectCase& c = kEffects[i];
+    ASSERT_EQ(c.id, ParamId(i));  // one case per parameter, in id order
+    drainTimers();
+    Quick q;
+    SCOPED_TRACE(q.t->pblock->GetDesc()->GetParamDef(c.id)->name);
+    q.t->UpdateMesh(0);
+    ASSERT_EQ(q.t->viewSolveCount, 1);
+    const uint64_t key = q.t->viewKey;
+    const int verts = q.t->mesh.numVerts();
+
+    INode* river = nullptr;
+    switch (q.t->pblock->GetDesc()->GetParamDef(c.id)->type) {
+      case ::ParamType::kFloat:
+        ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, c.value));
+        break;
+      case ::ParamType::kNode: {
+        auto* spline = new SplineShape();
+        spline->addCurve(makePolyline({{-300, 0, 0}, {300, 0, 0}}));
+        river = theScene().CreateObjectNode(spline, "EffectRiver");
+        ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, river));
+        break;
+      }
+      case ::ParamType::kTexmap:
+        ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, new Texmap()));
+        break;
+      default:
+        ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, int(c.value)));
+    }
+    // Every change invalidates the mesh; the rebuild makes it valid again.
+    EXPECT_TRUE(q.t->ivalid.Empty());
+    q.t->UpdateMesh(0);
+    EXPECT_FALSE(q.t->ivalid.Empty());
+
+    const bool solves = c.effect == Effect::kSolve;
+    EXPECT_EQ(q.t->viewSolveCount, solves ? 2 : 1);
+    EXPECT_EQ(q.t->viewKey != key, solves);
+    EXPECT_EQ(materialRefreshPending(q.t), solves);
+    // Without paint a paintRes change makes none: only a brush dab creates paint.
+    EXPECT_TRUE(q.t->paintTexels.empty());
+    // Without the cap only the grid's vertices are left.
+    const int wantVerts = c.id == kCap          ? 17 * 17
+                          : c.id == kResolution ? 18 * 18 + 4 * 18 - 3
+                                                : verts;
+    EXPECT_EQ(q.t->mesh.numVerts(), wantVerts);
+    if (c.id == kSnowLine) {
+      EXPECT_EQ(q.t->snowLine, 0.4f);
+    }
+    if (c.id == kSize) {
+      EXPECT_EQ(q.t->size, 800.0f);
+    }
+    if (c.id == kRiverNode) {
+      EXPECT_EQ(q.t->riverSampleCount, 257);
+    }
+    if (river) theScene().DeleteNode(river);
+  }
+  drainTimers();
+}
 
 TEST(TerrainRebuild, UseGpuIsFoldedIntoTheKey) {
   Quick q;
@@ -484,6 +599,60 @@ TEST(TerrainRefresh, DeletingAQueuedTerrainLeavesTheTimerHarmless) {
   theMessageLoop().advance(100);
   EXPECT_EQ(materialRefreshTimer(), 0u);
   EXPECT_EQ(GetCOREInterface()->redrawCount(), redraws);  // nothing was refreshed
+}
+
+// A map with one sub-map slot, to nest the terrain map some levels deep.
+class ChainMap : public Texmap {
+ public:
+  explicit ChainMap(Texmap* sub) { ReplaceReference(0, sub); }
+  int NumRefs() override { return 1; }
+  ReferenceTarget* GetReference(int) override { return sub_; }
+  void SetReference(int, ReferenceTarget* t) override { sub_ = static_cast<Texmap*>(t); }
+  int NumSubTexmaps() override { return 1; }
+  Texmap* GetSubTexmap(int) override { return sub_; }
+
+ private:
+  Texmap* sub_ = nullptr;
+};
+
+TEST(TerrainRefresh, TheTerrainMapIsFoundAtMostEightLevelsOfMapsDeep) {
+  // Level 1 is the map in the material's slot; the search enters sub-maps down to level 8.
+  for (int level : {1, 8, 9}) {
+    SCOPED_TRACE(level);
+    drainTimers();
+    Quick q;
+    auto* map = new FakeTerrainMap();
+    Texmap* slot = map;
+    for (int i = 1; i < level; ++i) slot = new ChainMap(slot);
+    q.node->SetMtl(new FakeMtl({slot}, {}));
+    q.t->BuildMesh(0);
+    q.t->pblock->SetValue(kSeed, 0, 5);
+    q.t->UpdateMesh(0);
+    const int redraws = GetCOREInterface()->redrawCount();
+    theMessageLoop().advance(80);
+    EXPECT_EQ(map->rev(), level <= 8 ? 1 : 0);
+    // The views are redrawn whenever a terrain was pending, found map or not.
+    EXPECT_EQ(GetCOREInterface()->redrawCount(), redraws + 1);
+  }
+}
+
+TEST(TerrainRefresh, ATerrainWithoutANodeIsSkipped) {
+  drainTimers();
+  auto* t = new TerrainObject();
+  t->pblock->SetValue(kResolution, 0, 17);
+  t->pblock->SetValue(kErosionIters, 0, 2);
+  t->pblock->SetValue(kDroplets, 0, 0);
+  t->pblock->SetValue(kUseGpu, 0, 0);
+  t->BuildMesh(0);
+  t->pblock->SetValue(kSeed, 0, 3);
+  t->BuildMesh(0);
+  ASSERT_TRUE(materialRefreshPending(t));
+  const int redraws = GetCOREInterface()->redrawCount();
+  theMessageLoop().advance(80);
+  EXPECT_FALSE(materialRefreshPending(t));
+  EXPECT_EQ(materialRefreshTimer(), 0u);
+  EXPECT_EQ(GetCOREInterface()->redrawCount(), redraws + 1);
+  delete t;
 }
 
 TEST(TerrainStatus, LineShowsGridCellDeviceTimeRiverAndRender) {
