@@ -505,6 +505,7 @@ IOResult IParamBlock2::Load(ILoad* iload) {
           case ParamType::kInt:
           case ParamType::kBool:
             ok = iload->ReadValue(s.i) == IOResult::kOk;
+            if (d.type == ParamType::kBool) s.i = s.i != 0;  // stored as 0 or 1, as SetValue does
             break;
           case ParamType::kColor:
             ok = iload->ReadValue(s.c) == IOResult::kOk && readKeys(iload, s.ckeys);

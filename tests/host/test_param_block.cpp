@@ -53,6 +53,23 @@ TEST_F(ParamBlockTest, WrongTypeOrIdIsRefused) {
   EXPECT_EQ(pb->GetInt(kOn), 1);
 }
 
+// A loaded boolean is 0 or 1 whatever the file holds, like one that is set.
+TEST_F(ParamBlockTest, LoadedBooleanIsZeroOrOne) {
+  IParamBlock2* pb = makeObject()->pblock;
+  for (int32_t stored : {7, -1, 0, 1}) {
+    SCOPED_TRACE(stored);
+    ISave s;
+    s.BeginChunk(0x0001);
+    s.WriteValue(ParamId(kOn));
+    s.WriteValue(uint8_t(ParamType::kBool));
+    s.WriteValue(stored);
+    s.EndChunk();
+    ILoad l(s.bytes().data(), s.bytes().size());
+    ASSERT_EQ(pb->Load(&l), IOResult::kOk);
+    EXPECT_EQ(pb->GetInt(kOn), stored != 0 ? 1 : 0);
+  }
+}
+
 // Keys at frames 0 and 10 with values 0 and 100: linear between, constant outside, and every read
 // of an animated value narrows the validity to the instant read.
 TEST_F(ParamBlockTest, AnimatedFloatInterpolatesAndNarrowsValidity) {
