@@ -238,6 +238,30 @@ TEST(TerrainRebuild, EveryParameterLeadsToItsKindOfRebuild) {
   drainTimers();
 }
 
+TEST(TerrainRebuild, AResultOfAnotherResolutionIsSolvedAgainUnderTheSameKey) {
+  drainTimers();
+  Quick q;
+  q.t->BuildMesh(0);
+  const uint64_t key = q.t->viewKey;
+  // The solve is timed by the terrain (the solver leaves solveMs alone); a reuse keeps the time.
+  const double ms = q.t->viewResult.solveMs;
+  EXPECT_GT(ms, 0.0);
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewResult.solveMs, ms);
+  EXPECT_EQ(q.t->viewSolveCount, 1);
+
+  // A result that is not of the asked resolution (a solve that could not allocate leaves 0) is
+  // solved again although the key did not change.
+  q.t->viewResult.resolution = 0;
+  q.t->viewResult.height.clear();
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewSolveCount, 2);
+  EXPECT_EQ(q.t->viewKey, key);
+  EXPECT_EQ(q.t->viewResult.resolution, 17);
+  EXPECT_EQ(q.t->viewResult.height.size(), 17u * 17u);
+  drainTimers();
+}
+
 TEST(TerrainRebuild, UseGpuIsFoldedIntoTheKey) {
   Quick q;
   q.t->BuildMesh(0);
