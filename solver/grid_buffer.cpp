@@ -59,6 +59,27 @@ bool GridBuffer::allocate(int n, int slices) {
   return true;
 }
 
+void copyField(float* dst, const float* src, int n) {
+#pragma omp parallel for schedule(static)
+  for (int y = 0; y < n; ++y) {
+    const size_t off = static_cast<size_t>(y) * n;
+    std::memcpy(dst + off, src + off, sizeof(float) * n);
+  }
+}
+
+void copyToResult(std::vector<float>& dst, const float* src, size_t count) {
+  dst.resize(count);
+  constexpr size_t kBlock = size_t{1} << 16;
+  const int64_t blocks = static_cast<int64_t>((count + kBlock - 1) / kBlock);
+  float* out = dst.data();
+#pragma omp parallel for schedule(static)
+  for (int64_t b = 0; b < blocks; ++b) {
+    const size_t start = static_cast<size_t>(b) * kBlock;
+    const size_t len = start + kBlock <= count ? kBlock : count - start;
+    std::memcpy(out + start, src + start, sizeof(float) * len);
+  }
+}
+
 Grid GridBuffer::grid() const {
   Grid g{};
   g.n = n_;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "solver/records.h"
 
@@ -32,6 +33,13 @@ class GridBuffer {
   size_t cells_ = 0;
   int n_ = 0;
 };
+
+// Copies an n x n field, rows shared among the threads (static schedule).
+void copyField(float* dst, const float* src, int n);
+
+// dst = the count floats at src; the copy is shared among the threads. Allocation failure
+// throws std::bad_alloc (the solve turns it into an empty result).
+void copyToResult(std::vector<float>& dst, const float* src, size_t count);
 
 // Test hook: grid allocations of more than `bytes` fail as if memory had run out. SIZE_MAX
 // (the default) removes the limit.

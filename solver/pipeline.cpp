@@ -18,14 +18,6 @@
 
 namespace {
 
-void copyField(float* dst, const float* src, int n) {
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < n; ++y) {
-    const size_t off = static_cast<size_t>(y) * n;
-    std::memcpy(dst + off, src + off, sizeof(float) * n);
-  }
-}
-
 // An empty result: the caller reports that the grid could not be allocated.
 void clearResult(SolveResult& result) {
   result.resolution = 0;
@@ -56,13 +48,13 @@ bool solveStages(const SolveSettings& s, SolveResult& result) {
 
   runGeneration(grid, g, e);
   runRiver(grid, g, e);
-  copyField(snapshot, grid.height, n);
+  trn::copyField(snapshot, grid.height, n);
 
   for (int k = 0; k < s.erosionIters; ++k) runHydraulicIteration(grid, g, e);
 
   if (s.droplets > 0) {
     const trn::DropC d = makeDropC(s, g);
-    copyField(grid.heightAlt, grid.height, n);
+    trn::copyField(grid.heightAlt, grid.height, n);
     runDroplets(grid, d, trn::dropletCount(s.droplets, n));
     runDropClamp(grid, g, e);
   }
@@ -83,11 +75,11 @@ bool solveStages(const SolveSettings& s, SolveResult& result) {
     return refineCpu(s, g, coarse, fineN, result);
   }
   const size_t cells = static_cast<size_t>(n) * n;
-  result.height.assign(grid.height, grid.height + cells);
-  result.waterSum.assign(grid.waterSum, grid.waterSum + cells);
-  result.heightChange.assign(snapshot, snapshot + cells);
-  result.riverMask.assign(grid.riverMask, grid.riverMask + cells);
-  result.dropFlow.assign(grid.dropFlow, grid.dropFlow + cells);
+  trn::copyToResult(result.height, grid.height, cells);
+  trn::copyToResult(result.waterSum, grid.waterSum, cells);
+  trn::copyToResult(result.heightChange, snapshot, cells);
+  trn::copyToResult(result.riverMask, grid.riverMask, cells);
+  trn::copyToResult(result.dropFlow, grid.dropFlow, cells);
   result.resolution = n;
   return true;
 }

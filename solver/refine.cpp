@@ -3,24 +3,10 @@
 // kFineOut and kUpFlow, each one OpenMP parallel region over the rows.
 #include "solver/refine.h"
 
-#include <cstring>
 #include <vector>
 
 #include "solver/grid_buffer.h"
 #include "solver/thermal.h"
-
-namespace {
-
-// Copies an n x n field, rows shared among the threads.
-void copyField(float* dst, const float* src, int n) {
-#pragma omp parallel for schedule(static)
-  for (int y = 0; y < n; ++y) {
-    const size_t off = static_cast<size_t>(y) * n;
-    std::memcpy(dst + off, src + off, sizeof(float) * n);
-  }
-}
-
-}  // namespace
 
 bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
                int fineN, SolveResult& result) {
@@ -52,7 +38,7 @@ bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseF
       for (int x = 0; x < nf; ++x) trn::upCell(x, y, fine, gf, coarseGen, up);
   }
 
-  copyField(snapshot, fine.height, nf);
+  trn::copyField(snapshot, fine.height, nf);
   for (int k = 0; k < s.detailErosion; ++k) runThermalIteration(fine, gf, ef);
 #pragma omp parallel for schedule(static)
   for (int y = 0; y < nf; ++y)
@@ -62,11 +48,11 @@ bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseF
     for (int x = 0; x < nf; ++x) trn::upFlowCell(x, y, fine, coarse.dropFlow, nc, up.ratio);
 
   const size_t cells = static_cast<size_t>(nf) * nf;
-  result.height.assign(fine.height, fine.height + cells);
-  result.waterSum.assign(fine.waterSum, fine.waterSum + cells);
-  result.heightChange.assign(fine.sedimentAlt, fine.sedimentAlt + cells);
-  result.riverMask.assign(fine.riverMask, fine.riverMask + cells);
-  result.dropFlow.assign(fine.dropFlow, fine.dropFlow + cells);
+  trn::copyToResult(result.height, fine.height, cells);
+  trn::copyToResult(result.waterSum, fine.waterSum, cells);
+  trn::copyToResult(result.heightChange, fine.sedimentAlt, cells);
+  trn::copyToResult(result.riverMask, fine.riverMask, cells);
+  trn::copyToResult(result.dropFlow, fine.dropFlow, cells);
   result.resolution = nf;
   return true;
 }
