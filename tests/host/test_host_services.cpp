@@ -56,6 +56,18 @@ TEST(Matrix3Test, QuarterTurnsAndComposition) {
   expectNear(s.GetRow(0), {4, 0, 0});
 }
 
+// Tilting the up axis onto a surface normal n: a turn about z x n by the angle between them (the
+// way placed instances are stood on a slope) takes (0, 0, 1) to n.
+TEST(Matrix3Test, AxisAngleTurnStandsZOnANormal) {
+  for (Point3 n : {Point3{0.3f, -0.4f, 0.866f}, Point3{-0.9f, 0.1f, 0.2f}, Point3{0, 1, 0.01f}}) {
+    n = Normalize(n);
+    Point3 a = CrossProd({0, 0, 1}, n);
+    Matrix3 m = RotAngleAxisMatrix(a / Length(a), std::atan2(Length(a), n.z));
+    expectNear(Point3{0, 0, 1} * m, n);
+    EXPECT_NEAR(Length(Point3{1, 0, 0} * m), 1, 1e-5f);
+  }
+}
+
 TEST(Matrix3Test, InverseUndoesTheTransform) {
   Matrix3 m = ScaleMatrix({2, 0.5f, 3}) * RotAngleAxisMatrix({0.3f, -1, 0.2f}, 0.7f);
   m.SetTrans({10, -4, 2.5f});

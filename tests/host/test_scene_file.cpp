@@ -242,6 +242,42 @@ TEST_F(SceneFileTest, ReferenceListCannotReplaceTheParameterBlock) {
   EXPECT_TRUE(loadSceneFromBytes(good.data(), good.size(), &error)) << error;
 }
 
+// Every single damaged byte of the payload, with the checksum made right again so the chunk
+// reader and the loaders see it: each file either loads or fails with an error and leaves the
+// current scene as it was (the sanitizer build also watches for reads out of bounds).
+TEST_F(SceneFileTest, EveryRehashedByteFlipLoadsOrFailsCleanly) {
+  buildScene();
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(saveSceneToBytes(good));
+  auto makeCurrent = [] {
+    theScene().clear();
+    auto* current = new TestObject();
+    current->data = {7};
+    theScene().CreateObjectNode(current, "Current");
+    GetCOREInterface()->SetTime(0);
+    return describeScene();
+  };
+  std::string before = makeCurrent();
+  const size_t payloadEnd = good.size() - 8;
+  int failed = 0;
+  for (size_t pos = 20; pos < payloadEnd; ++pos) {
+    std::vector<uint8_t> bad = good;
+    bad[pos] ^= 0xff;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (size_t i = 20; i < payloadEnd; ++i) h = (h ^ bad[i]) * 0x100000001b3ull;
+    std::memcpy(bad.data() + payloadEnd, &h, 8);
+    std::string error;
+    if (loadSceneFromBytes(bad.data(), bad.size(), &error)) {
+      before = makeCurrent();
+      continue;
+    }
+    ++failed;
+    EXPECT_FALSE(error.empty()) << "byte " << pos;
+    EXPECT_EQ(describeScene(), before) << "byte " << pos;
+  }
+  EXPECT_GT(failed, 0);
+}
+
 TEST_F(SceneFileTest, UnknownClassFailsToLoad) {
   buildScene();
   std::vector<uint8_t> bytes;
