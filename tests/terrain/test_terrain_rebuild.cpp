@@ -68,62 +68,6 @@ TEST(TerrainRebuild, TwoRebuildsSolveOnceAndStillRebuildTheMesh) {
   EXPECT_EQ(key, solveKey(q.t->lastSettings) ^ 0u);
 }
 
-struct ChangeCase {
-  const char* what;
-  ParamId id;
-  float f;  // value for float parameters
-  int i;    // value for int and bool parameters
-  bool solves;
-};
-
-class TerrainChange : public ::testing::TestWithParam<ChangeCase> {};
-
-TEST_P(TerrainChange, SolvesOnlyWhenTheSolveInputsChange) {
-  drainTimers();
-  const ChangeCase& c = GetParam();
-  Quick q;
-  q.t->UpdateMesh(0);
-  ASSERT_EQ(q.t->viewSolveCount, 1);
-  ASSERT_FALSE(materialRefreshPending(q.t));  // the first build never queues a refresh
-  const float snowBefore = q.t->snowLine;
-
-  const ParamDef* def = q.t->pblock->GetDesc()->GetParamDef(c.id);
-  if (def->type == ::ParamType::kFloat)
-    ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, c.f));
-  else
-    ASSERT_TRUE(q.t->pblock->SetValue(c.id, 0, c.i));
-  // The block's notification invalidated the mesh.
-  EXPECT_TRUE(q.t->ivalid.Empty());
-  q.t->UpdateMesh(0);
-  EXPECT_FALSE(q.t->ivalid.Empty());
-  EXPECT_EQ(q.t->viewSolveCount, c.solves ? 2 : 1);
-  // A new solve changes the refresh key and queues one material refresh; a mesh-only change
-  // does not.
-  EXPECT_EQ(materialRefreshPending(q.t), c.solves);
-  if (c.id == kSnowLine) {
-    EXPECT_EQ(q.t->snowLine, c.f);
-    EXPECT_NE(q.t->snowLine, snowBefore);
-  }
-  drainTimers();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    ByParameter, TerrainChange,
-    ::testing::Values(ChangeCase{"snowLine", kSnowLine, 0.4f, 0, false},
-                      ChangeCase{"cap", kCap, 0, 0, false},
-                      ChangeCase{"capDepth", kCapDepth, 55.0f, 0, false},
-                      ChangeCase{"renderCell", kRenderCell, 3.0f, 0, false},
-                      ChangeCase{"closeupHeight", kCloseupHeight, 1.0f, 0, false},
-                      ChangeCase{"brushRadius", kBrushRadius, 9.0f, 0, false},
-                      ChangeCase{"exportRes", kExportRes, 0, 4, false},
-                      ChangeCase{"useGPU", kUseGpu, 0, 1, true},
-                      ChangeCase{"detailAmount", kDetailAmount, 0.5f, 0, true},
-                      ChangeCase{"detailErosion", kDetailErosion, 0, 3, true},
-                      ChangeCase{"seed", kSeed, 0, 7, true},
-                      ChangeCase{"riverWidth", kRiverWidth, 10.0f, 0, true},
-                      ChangeCase{"smoothIters", kSmoothIters, 0, 2, true}),
-    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.what); });
-
 // What a change of each of the 73 parameters leads to at the next rebuild, written out by hand
 // from the parameter table: a new solve (with a new key and a queued material refresh), or only
 // a new mesh from the cached solve (no refresh, since neither the key nor the paint changed).
@@ -187,6 +131,7 @@ TEST(TerrainRebuild, EveryParameterLeadsToItsKindOfRebuild) {
     SCOPED_TRACE(q.t->pblock->GetDesc()->GetParamDef(c.id)->name);
     q.t->UpdateMesh(0);
     ASSERT_EQ(q.t->viewSolveCount, 1);
+    ASSERT_FALSE(materialRefreshPending(q.t));  // the first build never queues a refresh
     const uint64_t key = q.t->viewKey;
     const int verts = q.t->mesh.numVerts();
 
