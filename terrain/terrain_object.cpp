@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <new>
 
 #include "host/core.h"
 #include "host/node.h"
@@ -187,6 +188,19 @@ void TerrainObject::readDisplacementSettings(TimeValue t, Interval& valid) {
 }
 
 void TerrainObject::BuildMesh(TimeValue t) {
+  // Nothing may throw to the host: when memory runs out part way (paint, masks or mesh of a
+  // large grid), the terrain shows no mesh and its status line says the grid did not fit.
+  try {
+    rebuild(t);
+  } catch (const std::bad_alloc&) {
+    viewResult = SolveResult();
+    viewMasks = MaskGrids();
+    mesh.clear();
+    refreshStatus();
+  }
+}
+
+void TerrainObject::rebuild(TimeValue t) {
   ivalid = Interval::Forever();
 
   SolveSettings settings;

@@ -72,6 +72,8 @@ class TerrainObject : public SimpleObject2 {
   ReferenceTarget* Clone(RemapDir& remap) override;
   CreateMouseCallBack* GetCreateMouseCallBack();
   void BuildMesh(TimeValue t) override;
+  // The rebuild behind BuildMesh; may throw std::bad_alloc, which BuildMesh absorbs.
+  void rebuild(TimeValue t);
   void InvalidateUI() override;
 
   // Fills settings from the block at t (narrowing valid) and returns cap, capDepth and snowLine.

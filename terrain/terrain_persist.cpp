@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "host/chunk_io.h"
 #include "terrain/terrain_object.h"
@@ -81,18 +82,22 @@ IOResult TerrainObject::Save(ISave* isave) {
 IOResult TerrainObject::Load(ILoad* iload) {
   // A chunk header cut short ends the list; what loaded before it stays.
   while (iload->OpenChunk() == IOResult::kOk) {
-    switch (iload->CurChunkID()) {
-      case kSculptChunk:
-        loadSculpt(*this, iload);
-        break;
-      case kOldPaintChunk:
-        loadOldPaint(*this, iload);
-        break;
-      case kPaintChunk:
-        loadPaint(*this, iload);
-        break;
-      default:
-        break;
+    // A chunk whose data does not fit in memory is skipped like a damaged one.
+    try {
+      switch (iload->CurChunkID()) {
+        case kSculptChunk:
+          loadSculpt(*this, iload);
+          break;
+        case kOldPaintChunk:
+          loadOldPaint(*this, iload);
+          break;
+        case kPaintChunk:
+          loadPaint(*this, iload);
+          break;
+        default:
+          break;
+      }
+    } catch (const std::bad_alloc&) {
     }
     iload->CloseChunk();
   }

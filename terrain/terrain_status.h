@@ -13,6 +13,13 @@
 // fields, so hosts that load the plug-in as a module format the same line.
 inline std::string terrainStatusText(const TerrainObject& t) {
   const int n = t.viewResult.resolution;
+  if (n == 0 && t.viewSolveCount > 0) {
+    // The last solve ran out of memory: say so instead of showing an empty grid.
+    char line[128];
+    std::snprintf(line, sizeof line, "%d x %d viewport grid could not be allocated.",
+                  t.lastSettings.resolution, t.lastSettings.resolution);
+    return line;
+  }
   char render[161] = "";
   if (t.lastRenderGrid != 0)
     std::snprintf(render, sizeof render, "  Last render grid %d x %d (%.0f ms).", t.lastRenderGrid,

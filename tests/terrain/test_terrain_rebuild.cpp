@@ -15,6 +15,7 @@
 #include "host/shape.h"
 #include "host/texmap.h"
 #include "shell/class_ids.h"
+#include "solver/grid_buffer.h"
 #include "terrain/paint_resample.h"
 #include "terrain/terrain_create.h"
 #include "terrain/terrain_object.h"
@@ -622,6 +623,25 @@ TEST(TerrainRefresh, ATerrainWithoutANodeIsSkipped) {
   EXPECT_EQ(materialRefreshTimer(), 0u);
   EXPECT_EQ(GetCOREInterface()->redrawCount(), redraws + 1);
   delete t;
+}
+
+// A grid that does not fit in memory leaves no mesh and says so on the status line; once
+// memory is there again the next rebuild solves without any parameter change.
+TEST(TerrainRebuild, GridThatCannotBeAllocatedShowsNoMeshAndRetries) {
+  drainTimers();
+  Quick q;
+  trn::setGridAllocLimit(1024);
+  q.t->BuildMesh(0);
+  trn::setGridAllocLimit(SIZE_MAX);
+  EXPECT_EQ(q.t->viewResult.resolution, 0);
+  EXPECT_EQ(q.t->mesh.numVerts(), 0);
+  EXPECT_EQ(terrainStatusText(*q.t), "17 x 17 viewport grid could not be allocated.");
+
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewSolveCount, 2);
+  EXPECT_EQ(q.t->viewResult.resolution, 17);
+  EXPECT_EQ(q.t->mesh.numVerts(), 17 * 17 + 4 * 17 - 3);
+  drainTimers();
 }
 
 TEST(TerrainStatus, LineShowsGridCellDeviceTimeRiverAndRender) {
