@@ -3,6 +3,7 @@
 #include "solver/river.h"
 
 #include "solver/generation.h"
+#include "solver/row_pass.h"
 
 namespace {
 
@@ -35,9 +36,41 @@ std::vector<float> buildRiverPolyline(const std::vector<float>& samples, const t
   return points;
 }
 
+namespace {
+
+TRN_CPU_CLONES void riverRow(const trn::Grid& grid, const trn::GenC& g, int y, float* best,
+                             float* bed) {
+  const trn::Grid gl = grid;
+  const int n = gl.n;
+  for (int x = 0; x < n; ++x) {
+    best[x] = 1e30f;
+    bed[x] = 0.0f;
+  }
+  const float py = static_cast<float>(y);
+  for (int k = 0; k + 1 < gl.riverCount; ++k) {
+    float segment[6];
+    for (int c = 0; c < 6; ++c) segment[c] = gl.riverPoints[3 * k + c];
+#pragma omp simd
+    for (int x = 0; x < n; ++x)
+      trn::riverSegment(static_cast<float>(x), py, segment, best[x], bed[x]);
+  }
+  for (int x = 0; x < n; ++x) trn::riverCarve(x + y * n, gl, g, best[x], bed[x]);
+}
+
+}  // namespace
+
 void runRiver(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
   const int n = grid.n;
+  if (grid.riverCount < 2) {
 #pragma omp parallel for schedule(static)
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) trn::riverCell(x, y, grid, g, e);
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) trn::riverCell(x, y, grid, g, e);
+    return;
+  }
+#pragma omp parallel
+  {
+    std::vector<float> best(static_cast<size_t>(n)), bed(static_cast<size_t>(n));
+#pragma omp for schedule(static)
+    for (int y = 0; y < n; ++y) riverRow(grid, g, y, best.data(), bed.data());
+  }
 }

@@ -145,4 +145,31 @@ TEST(RiverCarve, ChannelJustOutsideTheGridCutsTheBorder) {
   EXPECT_EQ(t.at(t.g.riverMask, 4, 2), 0.0f);  // dist 3 = 3·hw
 }
 
+TEST(RiverCarve, CpuPassMatchesThePerCellFunction) {
+  // The CPU pass runs the segment search across whole rows; it must give riverCell's values.
+  for (int n : {17, 48}) {
+    SCOPED_TRACE(n);
+    SolveSettings s = trn::testing::smallSettings(n);
+    s.riverWidth = 60.0f;
+    const trn::GenC g = makeGenC(s, n);
+    std::vector<float> samples;
+    for (int i = 0; i <= 256; ++i) {
+      samples.push_back(-3.0f + (n + 6.0f) * i / 256.0f);
+      samples.push_back(n * 0.5f + n * 0.3f * std::sin(i * 0.07f));
+    }
+    std::vector<float> p = buildRiverPolyline(samples, g);
+    TestGrid fast(n), plain(n);
+    trn::testing::generate(fast, g);
+    plain.assign(fast);
+    fast.g.riverPoints = plain.g.riverPoints = p.data();
+    fast.g.riverCount = plain.g.riverCount = static_cast<int>(p.size() / 3);
+    runRiver(fast.g, g, trn::EroC{});
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) trn::riverCell(x, y, plain.g, g, trn::EroC{});
+    EXPECT_TRUE(trn::testing::sameBits(fast.g.height, plain.g.height, fast.cells()));
+    EXPECT_TRUE(trn::testing::sameBits(fast.g.riverMask, plain.g.riverMask, fast.cells()));
+    EXPECT_GT(trn::testing::fieldSum(fast.g.riverMask, fast.cells()), 2.0 * n);
+  }
+}
+
 }  // namespace
