@@ -92,7 +92,8 @@ TRN_HD inline void upCellFrom(int a, int b, const Grid& f, const GenC& gf, const
         const float fa = static_cast<float>(a), fb = static_cast<float>(b);
         for (int i = 0; m >= 3.0f && i <= 6; ++i) {
           const float fi = static_cast<float>(i);
-          const float v = valueNoise(fa / m + 17.3f * fi, fb / m - 9.1f * fi, u.seed + i + 900).v;
+          const float v =
+              valueNoise(fa / m + 17.3f * fi, fb / m - 9.1f * fi, offsetSeed(u.seed, i + 900)).v;
           const float ridge = 1.0f - fabsf(v);
           r += (ridge * ridge - 0.4f) * m * 0.09f;
           m *= 0.5f;
