@@ -13,10 +13,14 @@
 
 namespace trn {
 
+// Grids below this many rows run their cheap passes on the calling thread: a pass over them
+// takes microseconds, less than waking a team (and far less than a team on a busy machine).
+constexpr int kMinParallelRows = 128;
+
 // Runs row(y) for every row of an n-row grid, rows shared statically among the threads.
 template <typename Row>
 void rowPass(int n, const Row& row) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kMinParallelRows)
   for (int y = 0; y < n; ++y) row(y);
 }
 
