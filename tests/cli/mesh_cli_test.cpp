@@ -2,21 +2,21 @@
 // counts with and without the cap, a scene saved and read back giving the same mesh, and one
 // error line with exit code 2 for bad input, with no file written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
+
+#include "tests/cli/cli_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kGeolume = GEOLUME_BINARY_DIR "/geolume";
+using cli::readText;
+using cli::RunResult;
 
 // Small grids with no erosion stage keep the runs short and their results independent of the
 // thread count.
@@ -24,33 +24,11 @@ const std::string kQuick =
     " --set terrain.resolution=16 --set terrain.erosionIters=0 --set terrain.thermalIters=0"
     " --set terrain.droplets=0 --set terrain.useGPU=false";
 
-struct RunResult {
-  int code;
-  std::string err;
-};
-
-std::string readText(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-class MeshCli : public ::testing::Test {
+class MeshCli : public cli::TempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/geolume-mesh-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // Two threads: on a busy machine a full team on these small grids mostly waits at barriers.
   RunResult run(const std::string& args) {
-    const fs::path err = root_ / "stderr.txt";
-    const std::string cmd = kGeolume + " --quiet --threads 2 " + args + " 2>'" + err.string() + "'";
-    const int status = std::system(cmd.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(err)};
+    return cli::runGeolume("--quiet --threads 2 " + args, root_);
   }
 
   size_t countLines(const fs::path& file, const std::string& prefix) {
@@ -59,8 +37,6 @@ class MeshCli : public ::testing::Test {
     for (std::string line; std::getline(in, line);) n += line.rfind(prefix, 0) == 0;
     return n;
   }
-
-  fs::path root_;
 };
 
 TEST_F(MeshCli, GlbPassesTheValidator) {
@@ -68,8 +44,7 @@ TEST_F(MeshCli, GlbPassesTheValidator) {
   const RunResult r = run("mesh --out '" + out.string() + "' --set terrain.resolution=48");
   ASSERT_EQ(r.code, 0) << r.err;
   ASSERT_TRUE(fs::exists(out));
-  const std::string cmd = "bash '" GEOLUME_SOURCE_DIR "/tests/cli/gltf_validate.sh' '" +
-                          out.string() + "' '" GEOLUME_BINARY_DIR "'";
+  const std::string cmd = cli::gltfValidateCommand(out);
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 

@@ -2,15 +2,13 @@
 // in LibClassDesc order; a missing file is bad input (exit 2) and a shared object that is not a
 // plug-in a failure (exit 1), each with one error line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/cli/cli_run.h"
 
 namespace {
 
@@ -20,26 +18,22 @@ struct CliRun {
   std::vector<std::string> err;
 };
 
-std::vector<std::string> splitLines(const std::string& path) {
+std::vector<std::string> splitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::ifstream f(path);
-  for (std::string l; std::getline(f, l);) lines.push_back(l);
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
 }
 
-CliRun geolume(const std::string& args) {
-  std::string dir = ::testing::TempDir();
-  std::string out = dir + "/plugins_out_" + std::to_string(::getpid()) + ".txt";
-  std::string err = dir + "/plugins_err_" + std::to_string(::getpid()) + ".txt";
-  std::string cmd = std::string(GEOLUME_BINARY_DIR) + "/geolume " + args + " >" + out + " 2>" + err;
-  int status = std::system(cmd.c_str());
-  CliRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, splitLines(out), splitLines(err)};
-  std::remove(out.c_str());
-  std::remove(err.c_str());
-  return r;
-}
+class PluginsCli : public cli::TempFolderTest {
+ protected:
+  CliRun geolume(const std::string& args) {
+    const cli::RunResult r = cli::runGeolume(args, root_);
+    return {r.code, splitLines(r.out), splitLines(r.err)};
+  }
+};
 
-TEST(PluginsCli, ListsTheThreeClasses) {
+TEST_F(PluginsCli, ListsTheThreeClasses) {
   CliRun r = geolume("plugins");
   ASSERT_EQ(r.code, 0) << (r.err.empty() ? "" : r.err[0]);
   EXPECT_TRUE(r.err.empty());
@@ -57,7 +51,7 @@ TEST(PluginsCli, ListsTheThreeClasses) {
   EXPECT_EQ(std::vector<std::string>(r.out.begin() + 1, r.out.end()), expected);
 }
 
-TEST(PluginsCli, ModuleOptionErrors) {
+TEST_F(PluginsCli, ModuleOptionErrors) {
   CliRun missing = geolume("plugins --module /no/such/OrvashelGeolume.dlo");
   EXPECT_EQ(missing.code, 2);
   ASSERT_EQ(missing.err.size(), 1u);

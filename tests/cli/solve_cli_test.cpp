@@ -2,92 +2,45 @@
 // (defaults, clamps, later sets winning, strict values) and the exit code and single error line
 // for bad input, with nothing left half-written.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "solver/generation.h"
 #include "solver/records.h"
+#include "tests/cli/cli_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kGeolume = GEOLUME_BINARY_DIR "/geolume";
+using cli::readFloats;
+using cli::readSummary;
+using cli::readText;
+using cli::RunResult;
 
 // Settings that keep a solve to generation only (no erosion stage changes the heights).
 const std::string kNoErosion =
     " --set terrain.erosionIters=0 --set terrain.thermalIters=0 --set terrain.droplets=0"
     " --set terrain.smoothIters=0 --set terrain.useGPU=false";
 
-struct RunResult {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string readText(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-std::vector<float> readFloats(const fs::path& p) {
-  const std::string bytes = readText(p);
-  std::vector<float> v(bytes.size() / 4);
-  std::memcpy(v.data(), bytes.data(), v.size() * 4);  // the host is little-endian
-  return v;
-}
-
-class SolveCli : public ::testing::Test {
+class SolveCli : public cli::TempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/geolume-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   // Runs geolume with args, from the folder cwd when given.
   RunResult geolume(const std::string& args, const fs::path& cwd = {}) {
-    const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
-    const std::string cd = cwd.empty() ? "" : "cd " + cwd.string() + " && ";
-    const std::string cmd = cd + kGeolume + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(cmd.c_str());
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+    return cli::runGeolume(args, root_, {.cwd = cwd});
   }
 
-  nlohmann::json summary(const fs::path& dir) {
-    return nlohmann::json::parse(readText(dir / "result.json"));
-  }
-
-  // Everything in root_ but the paths given (to check nothing was left behind).
-  std::vector<std::string> leftovers() {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(root_)) names.push_back(e.path().filename());
-    return names;
-  }
-
-  fs::path root_;
+  // Everything in root_ (to check nothing was left behind).
+  std::vector<std::string> leftovers() { return cli::sortedNames(root_); }
 };
-
-const char* const kFields[] = {"height.f32", "waterSum.f32", "heightChange.f32", "riverMask.f32",
-                               "dropFlow.f32"};
 
 TEST_F(SolveCli, DumpHoldsFiveFieldsAndTheSummary) {
   const fs::path dir = root_ / "nested" / "dump";
@@ -95,12 +48,12 @@ TEST_F(SolveCli, DumpHoldsFiveFieldsAndTheSummary) {
                               " --set terrain.resolution=40 --set terrain.erosionIters=5"
                               " --set terrain.droplets=1 --set terrain.useGPU=false");
   ASSERT_EQ(r.code, 0) << r.err;
-  for (const char* f : kFields) {
+  for (const char* f : cli::kDumpFields) {
     ASSERT_TRUE(fs::exists(dir / f)) << f;
     EXPECT_EQ(fs::file_size(dir / f), 40u * 40u * 4u) << f;
     for (float v : readFloats(dir / f)) ASSERT_TRUE(std::isfinite(v)) << f;
   }
-  const nlohmann::json j = summary(dir);
+  const nlohmann::json j = readSummary(dir);
   EXPECT_EQ(j["resolution"], 40);
   EXPECT_EQ(j["device"], "CPU");
   EXPECT_EQ(j["onGpu"], 0);
@@ -135,8 +88,7 @@ TEST_F(SolveCli, SolveKeyIsThatOfTheSettingsWithoutUseGpu) {
   SolveSettings s;
   s.resolution = 20, s.height = 80.0f, s.erosionIters = 0, s.thermalIters = 0;
   s.droplets = 0, s.smoothIters = 0;
-  char want[32];
-  std::snprintf(want, sizeof want, "0x%016llx", static_cast<unsigned long long>(solveKey(s)));
+  const std::string want = cli::hexKey(solveKey(s));
   for (const char* gpu : {"false", "off", "0"}) {
     const fs::path dir = root_ / (std::string("k") + gpu);
     const RunResult r = geolume("solve --dump " + dir.string() + kNoErosion +
@@ -144,7 +96,7 @@ TEST_F(SolveCli, SolveKeyIsThatOfTheSettingsWithoutUseGpu) {
                                 "--set terrain.useGPU=" +
                                 gpu);
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(summary(dir)["solveKey"], want) << gpu;
+    EXPECT_EQ(readSummary(dir)["solveKey"], want) << gpu;
   }
 }
 
@@ -162,7 +114,7 @@ TEST_F(SolveCli, ResolutionAndSizeClampedAsANewTerrainsSettings) {
     const RunResult r = geolume("--quiet solve --dump " + dir.string() + kNoErosion + " " + c.sets);
     ASSERT_EQ(r.code, 0) << c.sets << ": " << r.err;
     EXPECT_TRUE(r.out.empty()) << "--quiet printed: " << r.out;
-    const nlohmann::json j = summary(dir);
+    const nlohmann::json j = readSummary(dir);
     EXPECT_EQ(j["resolution"], c.resolution) << c.sets;
     EXPECT_EQ(j["size"], c.size) << c.sets;
     EXPECT_EQ(fs::file_size(dir / "height.f32"), 4u * c.resolution * c.resolution);
@@ -175,7 +127,7 @@ TEST_F(SolveCli, ResolutionAbove2048IsCut) {
   const RunResult r = geolume("--quiet solve --dump " + dir.string() + kNoErosion +
                               " --set terrain.resolution=5000 --set terrain.octaves=1");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(summary(dir)["resolution"], 2048);
+  EXPECT_EQ(readSummary(dir)["resolution"], 2048);
   EXPECT_EQ(fs::file_size(dir / "height.f32"), 2048u * 2048u * 4u);
 }
 
@@ -191,9 +143,9 @@ TEST_F(SolveCli, LaterSetOfTheSameKeyWinsAndThreadsDoNotChangeTheResult) {
                 .code,
             0);
   EXPECT_EQ(readText(a / "height.f32"), readText(b / "height.f32"));
-  EXPECT_EQ(summary(a)["solveKey"], summary(b)["solveKey"]);
-  EXPECT_EQ(summary(a)["threads"], 1);
-  EXPECT_EQ(summary(b)["threads"], 4);
+  EXPECT_EQ(readSummary(a)["solveKey"], readSummary(b)["solveKey"]);
+  EXPECT_EQ(readSummary(a)["threads"], 1);
+  EXPECT_EQ(readSummary(b)["threads"], 4);
 }
 
 TEST_F(SolveCli, ExistingDumpFolderIsReplacedAndOtherFilesKept) {
@@ -205,8 +157,8 @@ TEST_F(SolveCli, ExistingDumpFolderIsReplacedAndOtherFilesKept) {
   ASSERT_EQ(
       geolume("solve --dump " + dir.string() + kNoErosion + " --set terrain.resolution=24").code,
       0);
-  EXPECT_EQ(summary(dir)["resolution"], 24);
-  for (const char* f : kFields) EXPECT_EQ(fs::file_size(dir / f), 24u * 24u * 4u) << f;
+  EXPECT_EQ(readSummary(dir)["resolution"], 24);
+  for (const char* f : cli::kDumpFields) EXPECT_EQ(fs::file_size(dir / f), 24u * 24u * 4u) << f;
   EXPECT_EQ(readText(dir / "notes.txt"), "mine");
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(dir)) entries += e.is_regular_file() ? 1 : 100;
@@ -217,11 +169,11 @@ TEST_F(SolveCli, RelativeFolderNamesResolveFromTheWorkingFolder) {
   const fs::path cwd = root_ / "work";
   fs::create_directories(cwd / "sub");
   ASSERT_EQ(geolume("solve --dump ." + kNoErosion + " --set terrain.resolution=16", cwd).code, 0);
-  EXPECT_EQ(summary(cwd)["resolution"], 16);
+  EXPECT_EQ(readSummary(cwd)["resolution"], 16);
   ASSERT_EQ(
       geolume("solve --dump sub/../out/" + kNoErosion + " --set terrain.resolution=18", cwd).code,
       0);
-  EXPECT_EQ(summary(cwd / "out")["resolution"], 18);
+  EXPECT_EQ(readSummary(cwd / "out")["resolution"], 18);
 }
 
 TEST_F(SolveCli, BadInputIsOneLineAndExitTwoWithNothingWritten) {
@@ -275,9 +227,7 @@ TEST_F(SolveCli, UnwritableDumpFolderIsExitTwoAndLeavesNothing) {
   EXPECT_EQ(readText(root_ / "file"), "x");
   fs::permissions(ro, fs::perms::owner_all);
   EXPECT_TRUE(fs::is_empty(ro));
-  std::vector<std::string> names = leftovers();
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"file", "readonly"}));
+  EXPECT_EQ(leftovers(), (std::vector<std::string>{"file", "readonly"}));
 }
 
 TEST_F(SolveCli, MissingDumpOrCommandIsBadInput) {

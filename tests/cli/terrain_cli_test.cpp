@@ -2,79 +2,40 @@
 // spline, --scene and --save round trips (the saved terrain solves to the same result), the
 // status line, and bad input that exits 2 with one line on stderr and leaves the scene intact.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "solver/records.h"
+#include "tests/cli/cli_run.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kGeolume = GEOLUME_BINARY_DIR "/geolume";
+using cli::hexKey;
+using cli::readText;
+using cli::RunResult;
 
 // A small, quick terrain.
 const std::string kQuick =
     " --set terrain.resolution=33 --set terrain.erosionIters=6 --set terrain.thermalIters=3"
     " --set terrain.droplets=0 --set terrain.useGPU=false";
 
-struct RunResult {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-std::string readText(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-class TerrainCli : public ::testing::Test {
+class TerrainCli : public cli::TempFolderTest {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/geolume-terrain-cli-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   RunResult geolume(const std::string& args) {
-    const fs::path out = root_ / ".stdout", err = root_ / ".stderr";
-    const std::string cmd =
-        "OMP_NUM_THREADS=2 " + kGeolume + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(cmd.c_str());
-    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
-    fs::remove(out);
-    fs::remove(err);
-    return r;
+    return cli::runGeolume(args, root_, {.env = "OMP_NUM_THREADS=2"});
   }
 
-  std::string key(const fs::path& dump) {
-    return nlohmann::json::parse(readText(dump / "result.json"))["solveKey"];
-  }
+  std::string key(const fs::path& dump) { return cli::readSummary(dump)["solveKey"]; }
 
   fs::path p(const std::string& name) const { return root_ / name; }
-
-  fs::path root_;
 };
-
-std::string hexKey(uint64_t k) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(k));
-  return text;
-}
 
 TEST_F(TerrainCli, SetSceneSaveRoundTrip) {
   ASSERT_EQ(
@@ -140,10 +101,8 @@ TEST_F(TerrainCli, RiverIsAPickedSplineSampledInTerrainSpace) {
 
   // The river was carved, and the saved scene keeps the spline picked.
   const std::string mask = readText(p("r") / "riverMask.f32");
-  std::vector<float> m(mask.size() / 4);
-  std::memcpy(m.data(), mask.data(), mask.size());
   float most = 0;
-  for (float v : m) most = std::max(most, v);
+  for (float v : cli::readFloats(p("r") / "riverMask.f32")) most = std::max(most, v);
   EXPECT_GT(most, 0.5f);
   ASSERT_EQ(geolume("solve --dump " + p("r2").string() + " --scene " + p("r.scene").string()).code,
             0);
@@ -219,10 +178,7 @@ TEST_F(TerrainCli, BadInputExitsTwoWithOneLineAndLeavesTheSceneIntact) {
     EXPECT_EQ(readText(p("keep.scene")), keep);
   }
   // Nothing but the files made here is left behind (no temporary scene files).
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(root_)) names.push_back(e.path().filename());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"junk.scene", "keep.scene"}));
+  EXPECT_EQ(cli::sortedNames(root_), (std::vector<std::string>{"junk.scene", "keep.scene"}));
 }
 
 }  // namespace

@@ -12,10 +12,12 @@
 
 #include "app/mesh_export.h"
 #include "terrain/terrain_mesh.h"
+#include "tests/cli/cli_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using cli::readText;
 using geolume::FlatMesh;
 
 // A flat 4 x 4 terrain of size 30 at height 0 with its cap 2 units deep and all six channels.
@@ -32,19 +34,6 @@ Mesh cappedTerrain(int n = 4) {
   Mesh m;
   buildTerrainMesh(m, r, s, true, 2.0f, 0.72f, {});
   return m;
-}
-
-fs::path tempDir() {
-  const fs::path d = fs::path(GEOLUME_BINARY_DIR) / "test_tmp" / "mesh_export";
-  fs::create_directories(d);
-  return d;
-}
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 void expectNear(const Point3& a, const Point3& b, float tol, const std::string& what) {
@@ -224,7 +213,8 @@ TEST(MeshExport, GlbReadsBackAndPassesTheValidator) {
   Mesh m = cappedTerrain(6);
   // Lift one vertex so the positions are not all at one height.
   m.verts[7].z = 4.0f;
-  const fs::path file = tempDir() / "terrain.glb";
+  const cli::TempFolder dir("mesh-export");
+  const fs::path file = dir.path() / "terrain.glb";
   geolume::writeMeshFile(m, file.string());
 
   tinygltf::TinyGLTF loader;
@@ -260,14 +250,14 @@ TEST(MeshExport, GlbReadsBackAndPassesTheValidator) {
   EXPECT_NEAR(uv[0], 0.2f, 1e-6f);
   EXPECT_NEAR(uv[1], 0.8f, 1e-6f);
 
-  const std::string cmd = "bash '" GEOLUME_SOURCE_DIR "/tests/cli/gltf_validate.sh' '" +
-                          file.string() + "' '" GEOLUME_BINARY_DIR "'";
+  const std::string cmd = cli::gltfValidateCommand(file);
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
 }
 
 TEST(MeshExport, FilesAreReplacedWholeOrNotAtAll) {
   const Mesh m = cappedTerrain();
-  const fs::path dir = tempDir();
+  const cli::TempFolder folder("mesh-export");
+  const fs::path& dir = folder.path();
   const fs::path file = dir / "keep.obj";
   { std::ofstream(file) << "old contents"; }
   EXPECT_THROW(geolume::writeMeshFile(m, (dir / "mesh.stl").string()), std::runtime_error);
@@ -277,9 +267,9 @@ TEST(MeshExport, FilesAreReplacedWholeOrNotAtAll) {
   Mesh broken = m;
   broken.faces[3].v[1] = 9999;
   EXPECT_THROW(geolume::writeMeshFile(broken, file.string()), std::runtime_error);
-  EXPECT_EQ(slurp(file), "old contents");
+  EXPECT_EQ(readText(file), "old contents");
   geolume::writeMeshFile(m, file.string());
-  EXPECT_EQ(slurp(file).rfind("# Orvashel Geolume mesh", 0), 0u);
+  EXPECT_EQ(readText(file).rfind("# Orvashel Geolume mesh", 0), 0u);
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }

@@ -1,0 +1,131 @@
+// Shared helpers of the end-to-end tests of the geolume program: running it through the shell
+// with stdout and stderr captured in files, a fresh temporary folder per test, and readers for
+// what it writes (whole files, float32 dumps, result.json).
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace cli {
+
+namespace fs = std::filesystem;
+
+// The program of this build.
+inline const std::string kGeolume = GEOLUME_BINARY_DIR "/geolume";
+
+// The five arrays of a solve dump, in the order the program writes them.
+inline constexpr const char* kDumpFields[] = {"height.f32", "waterSum.f32", "heightChange.f32",
+                                              "riverMask.f32", "dropFlow.f32"};
+
+struct RunResult {
+  int code;  // exit status; -1 when the program did not exit normally (a signal)
+  std::string out;
+  std::string err;
+};
+
+// The whole file as bytes; empty when it cannot be read.
+inline std::string readText(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+// A little-endian float32 array as written by `solve --dump` (the host is little-endian); a
+// trailing partial value is ignored.
+inline std::vector<float> readFloats(const fs::path& p) {
+  const std::string bytes = readText(p);
+  std::vector<float> v(bytes.size() / 4);
+  std::memcpy(v.data(), bytes.data(), v.size() * 4);
+  return v;
+}
+
+// The result.json of a dump folder.
+inline nlohmann::json readSummary(const fs::path& dumpDir) {
+  return nlohmann::json::parse(readText(dumpDir / "result.json"));
+}
+
+// A solve key as result.json spells it.
+inline std::string hexKey(uint64_t key) {
+  char text[32];
+  std::snprintf(text, sizeof text, "0x%016llx", static_cast<unsigned long long>(key));
+  return text;
+}
+
+// The names of the entries of a folder, sorted.
+inline std::vector<std::string> sortedNames(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The shell command that runs the Khronos validator on a .glb; exit 0 when it is valid.
+inline std::string gltfValidateCommand(const fs::path& file) {
+  return "bash '" GEOLUME_SOURCE_DIR "/tests/cli/gltf_validate.sh' '" + file.string() +
+         "' '" GEOLUME_BINARY_DIR "'";
+}
+
+struct RunOptions {
+  std::string env = {};  // variable assignments before the program, e.g. "OMP_NUM_THREADS=2"
+  fs::path cwd = {};     // the working folder; this process's when empty
+};
+
+// Runs geolume with args (shell words) and returns its exit status, stdout and stderr. The two
+// streams go through .stdout and .stderr in captureDir, which are removed afterwards.
+inline RunResult runGeolume(const std::string& args, const fs::path& captureDir,
+                            const RunOptions& opt = {}) {
+  const fs::path out = captureDir / ".stdout", err = captureDir / ".stderr";
+  std::string cmd = opt.cwd.empty() ? "" : "cd '" + opt.cwd.string() + "' && ";
+  if (!opt.env.empty()) cmd += opt.env + " ";
+  cmd += "'" + kGeolume + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int status = std::system(cmd.c_str());
+  RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return r;
+}
+
+// A fresh folder /tmp/geolume-TAG-XXXXXX, removed with all it holds when this goes.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& tag) {
+    std::string tmpl = "/tmp/geolume-" + tag + "-XXXXXX";
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create " + tmpl);
+    path_ = tmpl;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Test fixture: root_ is a fresh temporary folder named after the test suite.
+class TempFolderTest : public ::testing::Test {
+ protected:
+  TempFolder folder_{::testing::UnitTest::GetInstance()->current_test_suite()->name()};
+  const fs::path root_ = folder_.path();
+};
+
+}  // namespace cli
