@@ -9,9 +9,6 @@ __global__ void kDrop(Grid g, DropC d, unsigned offset, unsigned count) {
   if (t < count) dropRun(offset + t, g, d);
 }
 
-__global__ void kDropClamp(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) dropClampCell(x, y, g, c, e);
-}
+TRN_CELL_KERNEL(kDropClamp, dropClampCell)
 
 }  // namespace trn

@@ -7,44 +7,13 @@
 
 namespace trn {
 
-__global__ void kFlux(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) fluxCell(x, y, g, c, e);
-}
-
-__global__ void kWater(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) waterCell(x, y, g, c, e);
-}
-
-__global__ void kErode(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) erodeCell(x, y, g, c, e);
-}
-
-__global__ void kAdvect(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) advectCell(x, y, g, c, e);
-}
-
-__global__ void kTOut(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) tOutCell(x, y, g, c, e);
-}
-
-__global__ void kTIn(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) tInCell(x, y, g, c, e);
-}
-
-__global__ void kSmooth(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) smoothCell(x, y, g, c, e);
-}
-
-__global__ void kDep(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) depCell(x, y, g, c, e);
-}
+TRN_CELL_KERNEL(kFlux, fluxCell)
+TRN_CELL_KERNEL(kWater, waterCell)
+TRN_CELL_KERNEL(kErode, erodeCell)
+TRN_CELL_KERNEL(kAdvect, advectCell)
+TRN_CELL_KERNEL(kTOut, tOutCell)
+TRN_CELL_KERNEL(kTIn, tInCell)
+TRN_CELL_KERNEL(kSmooth, smoothCell)
+TRN_CELL_KERNEL(kDep, depCell)
 
 }  // namespace trn

@@ -5,14 +5,7 @@
 
 namespace trn {
 
-__global__ void kGen(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) genCell(x, y, g, c, e);
-}
-
-__global__ void kRiver(Grid g, GenC c, EroC e) {
-  int x, y;
-  if (threadCell(g.n, x, y)) riverCell(x, y, g, c, e);
-}
+TRN_CELL_KERNEL(kGen, genCell)
+TRN_CELL_KERNEL(kRiver, riverCell)
 
 }  // namespace trn

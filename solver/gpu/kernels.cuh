@@ -32,4 +32,12 @@ __device__ inline bool threadCell(int n, int& x, int& y) {
   return x < n && y < n;
 }
 
+// Defines the per-cell kernel name(Grid, GenC, EroC) declared above: one thread per cell of g,
+// calling cell(x, y, g, c, e) for the cells inside the grid.
+#define TRN_CELL_KERNEL(name, cell)                 \
+  __global__ void name(Grid g, GenC c, EroC e) {    \
+    int x, y;                                       \
+    if (threadCell(g.n, x, y)) cell(x, y, g, c, e); \
+  }
+
 }  // namespace trn
