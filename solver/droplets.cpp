@@ -34,6 +34,11 @@ class TileLockedCells {
  public:
   TileLockedCells(TileLock* locks, int tilesPerRow) : locks_(locks), tilesPerRow_(tilesPerRow) {}
 
+  // The next step most likely claims the tile of its own cell: fetch that lock word for
+  // writing a step ahead, so the exchange finds it in this core's cache.
+  void expect(int x, int y) {
+    trn::prefetchForWrite(&locks_[(x >> kTileShift) + (y >> kTileShift) * tilesPerRow_]);
+  }
   void claim(int x0, int y0, int x1, int y1) {
     count_ = 0;
     const int tx0 = x0 >> kTileShift, tx1 = x1 >> kTileShift;

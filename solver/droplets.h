@@ -39,12 +39,26 @@ TRN_HD inline int64_t dropletCount(int droplets, int n) {
   return static_cast<int64_t>(droplets) * n * n * 1000 / 262144;
 }
 
+// Fetches the cache line of p for writing, host only: PREFETCHW brings the line in exclusive,
+// so the add that follows needs no second coherence round trip when another core held it
+// (processors without the instruction treat it as a no-op). p only names an address; it may lie
+// outside the field, nothing is read.
+TRN_HD inline void prefetchForWrite(const void* p) {
+#if !defined(__CUDA_ARCH__) && defined(__GNUC__) && defined(__x86_64__)
+  asm volatile("prefetchw %0" ::"m"(*static_cast<const char*>(p)));
+#else
+  (void)p;
+#endif
+}
+
 // How a droplet writes its changes to height and dropFlow. A droplet's step writes only cells
 // of the square [x0, x1] x [y0, y1] it announces with claim() and gives back with release();
-// add() must be atomic with respect to the adds of every other droplet. AtomicCells (the
-// kernels' writer) makes every add an atomic float add and ignores the claims; the CPU writer
-// locks the claimed region instead and adds plainly (see runDroplets).
+// add() must be atomic with respect to the adds of every other droplet; expect(x, y) names the
+// cell of the droplet's next step ahead of time. AtomicCells (the kernels' writer) makes every
+// add an atomic float add and ignores claims and hints; the CPU writer locks the claimed region
+// instead and adds plainly (see runDroplets).
 struct AtomicCells {
+  TRN_HD void expect(int, int) {}
   TRN_HD void claim(int, int, int, int) {}
   TRN_HD void release() {}
   TRN_HD void add(float* p, float v) { atomicAddF(p, v); }
@@ -86,16 +100,26 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
   float dx = 0.0f, dy = 0.0f, v = 1.0f, w = 1.0f, sed = 0.0f;
   const float edge = static_cast<float>(n - 2);
 
+  // What a step at cell i writes at its end: the flow cell and the brush rows, both ends of
+  // each (a row of the brush may straddle two cache lines). Fetched a whole step ahead, as soon
+  // as the next cell is known, so that the misses overlap the current step's work (host only).
+  const auto prefetchStep = [&](int i) {
+    prefetchForWrite(g.dropFlow + i);
+    for (int oy = -radius; oy <= radius; ++oy) {
+      prefetchForWrite(g.height + i + oy * n - radius);
+      prefetchForWrite(g.height + i + oy * n + radius);
+    }
+  };
+
   uint32_t step = 0;
   for (; step < static_cast<uint32_t>(c.steps); ++step) {
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
     const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
     const int i = ix + iy * n;
-#if !defined(__CUDA_ARCH__) && defined(__GNUC__)
-    // The flow cell and the brush rows are written at the end of the step: fetch them now.
-    __builtin_prefetch(g.dropFlow + i, 1);
-    for (int oy = -radius; oy <= radius; ++oy) __builtin_prefetch(g.height + i + oy * n, 1);
-#endif
+    if (step == 0) {
+      cells.expect(ix, iy);
+      prefetchStep(i);
+    }
     const float h00 = g.height[i] * hs, h10 = g.height[i + 1] * hs;
     const float h01 = g.height[i + n] * hs, h11 = g.height[i + n + 1] * hs;
     const float gx = (1.0f - fy) * (h10 - h00) + fy * (h11 - h01);
@@ -132,6 +156,8 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
     const int jx = static_cast<int>(qx), jy = static_cast<int>(qy);
     const float gxf = qx - static_cast<float>(jx), gyf = qy - static_cast<float>(jy);
     const int j = jx + jy * n;
+    cells.expect(jx, jy);
+    prefetchStep(j);
     const float k00 = g.height[j] * hs, k10 = g.height[j + 1] * hs;
     const float k01 = g.height[j + n] * hs, k11 = g.height[j + n + 1] * hs;
     const float ktop = k00 + (k10 - k00) * gxf;
