@@ -70,13 +70,15 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   if (count <= 0) return 0;
   const int tiles = (grid.n + (1 << kTileShift) - 1) >> kTileShift;
   const std::unique_ptr<TileLock[]> locks(new TileLock[static_cast<size_t>(tiles) * tiles]);
+  trn::DropBrush brush;
+  trn::makeDropBrush(brush, grid.n, c);
   uint64_t steps = 0;
 #pragma omp parallel reduction(+ : steps)
   {
     TileLockedCells cells(locks.get(), tiles);
 #pragma omp for schedule(dynamic, 1024)
     for (int64_t k = 0; k < count; ++k)
-      steps += trn::dropRunWith(static_cast<uint32_t>(k), grid, c, cells);
+      steps += trn::dropRunWith(static_cast<uint32_t>(k), grid, c, brush, cells);
   }
   return steps;
 }

@@ -64,32 +64,49 @@ struct AtomicCells {
   TRN_HD void add(float* p, float v) { atomicAddF(p, v); }
 };
 
-// Simulates droplet number `droplet` writing through `cells`. Reads height unsynchronised.
-// Returns the number of steps taken (for throughput figures).
-template <typename Cells>
-TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC& c, Cells& cells) {
-  const int n = g.n;
-  const float hs = c.heightScale;
-  const int radius = c.radius < 1 ? 1 : (c.radius > kMaxDropRadius ? kMaxDropRadius : c.radius);
+// The erosion brush of a grid of side n: the cells with a positive weight, row by row (offsets
+// from the centre cell), and the sum of all weights. Far enough from the border every brush cell
+// is inside the grid, so that sum is the same at every cell where the brush is used. Depends only
+// on n and the radius: the CPU makes it once per run, a kernel thread once per droplet.
+struct DropBrush {
+  int radius = 1;
+  int cells = 0;
+  float sum = 0.0f;
+  float weight[kMaxBrushSide * kMaxBrushSide];
+  int offset[kMaxBrushSide * kMaxBrushSide];
+};
 
-  // Brush cells with a positive weight, row by row (offsets from the centre cell). Far enough
-  // from the border every brush cell is inside the grid, so the sum of the weights is the same
-  // at every cell where the brush is used.
-  float brush[kMaxBrushSide * kMaxBrushSide];
-  int brushOffset[kMaxBrushSide * kMaxBrushSide];
-  int brushCells = 0;
-  float brushSum = 0.0f;
+TRN_HD inline void makeDropBrush(DropBrush& b, int n, const DropC& c) {
+  const int radius = c.radius < 1 ? 1 : (c.radius > kMaxDropRadius ? kMaxDropRadius : c.radius);
+  b.radius = radius;
+  b.cells = 0;
+  b.sum = 0.0f;
   for (int oy = -radius; oy <= radius; ++oy)
     for (int ox = -radius; ox <= radius; ++ox) {
-      const float b = maxf(
+      const float w = maxf(
           0.0f, static_cast<float>(radius) + 0.5f - sqrtf(static_cast<float>(ox * ox + oy * oy)));
-      brushSum += b;
-      if (b > 0.0f) {
-        brush[brushCells] = b;
-        brushOffset[brushCells] = ox + oy * n;
-        ++brushCells;
+      b.sum += w;
+      if (w > 0.0f) {
+        b.weight[b.cells] = w;
+        b.offset[b.cells] = ox + oy * n;
+        ++b.cells;
       }
     }
+}
+
+// Simulates droplet number `droplet` writing through `cells`, with the brush made by
+// makeDropBrush for this grid and c. Reads height unsynchronised. Returns the number of steps
+// taken (for throughput figures).
+template <typename Cells>
+TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC& c,
+                                   const DropBrush& b, Cells& cells) {
+  const int n = g.n;
+  const float hs = c.heightScale;
+  const int radius = b.radius;
+  const float* brush = b.weight;
+  const int* brushOffset = b.offset;
+  const int brushCells = b.cells;
+  const float brushSum = b.sum;
 
   uint32_t a = (droplet * 2654435761u) ^ static_cast<uint32_t>(c.dropSeed);
   a = a * static_cast<uint32_t>(-93469191) + 1192405134u;
@@ -206,8 +223,10 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
 // kDrop's per-droplet work: droplet number `droplet` (the launch offset + the thread index),
 // every change written with an atomic float add.
 TRN_HD inline uint32_t dropRun(uint32_t droplet, const Grid& g, const DropC& c) {
+  DropBrush brush;
+  makeDropBrush(brush, g.n, c);
   AtomicCells cells;
-  return dropRunWith(droplet, g, c, cells);
+  return dropRunWith(droplet, g, c, brush, cells);
 }
 
 // kDropClamp: no cell ends more than a quarter of the height scale below its height before the
