@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int kTileShift = 4;  // 16 x 16 cells per lock: wider than the widest brush (13)
+constexpr int kTileShift = 4;          // 16 x 16 cells per lock: wider than the widest brush (13)
+constexpr int kSpinsBeforeYield = 64;  // about 5 microseconds of PAUSE on current x86 cores
 
 // One lock per tile, alone on its cache line so that locking neighbouring tiles from different
 // threads does not bounce a shared line.
@@ -47,7 +49,15 @@ class TileLockedCells {
       for (int tx = tx0; tx <= tx1; ++tx) {
         TileLock& l = locks_[tx + ty * tilesPerRow_];
         while (l.held.exchange(1, std::memory_order_acquire) != 0)
-          while (l.held.load(std::memory_order_relaxed) != 0) pause();
+          for (int spin = 0; l.held.load(std::memory_order_relaxed) != 0; ++spin) {
+            // A step holds its tiles for well under a microsecond. Waiting much longer means
+            // the holder was descheduled (a busy host): give the core up instead of spinning
+            // through the holder's time slice.
+            if (spin < kSpinsBeforeYield)
+              pause();
+            else
+              std::this_thread::yield();
+          }
         held_[count_++] = &l;
       }
   }
