@@ -2,8 +2,9 @@
 // of 1024 (their lifetimes differ), then the depth clamp as one static pass over the rows.
 // A droplet step writes a square of at most 13 x 13 cells; instead of a locked compare-and-swap
 // per cell (the host has no atomic float add) the step locks the 16 x 16 tiles the square lies
-// in, at most four, always in ascending order, and adds plainly. Concurrent steps on other tiles
-// proceed in parallel; overlapping ones are serialised, so every add stays atomic.
+// in, at most four, always in ascending order, and adds plainly; the droplet keeps them while
+// it stays there. Concurrent steps on other tiles proceed in parallel; overlapping ones are
+// serialised, so every add stays atomic.
 #include "solver/droplets.h"
 
 #include <atomic>
@@ -31,23 +32,31 @@ void pause() {
 #endif
 }
 
-// The CPU writer of dropRunWith: claim locks the tiles of the square, add is a plain add.
+// The CPU writer of dropRunWith: claim locks the tiles of the square, add is a plain add. A
+// droplet stays on one tile for several steps, so the tiles stay locked across steps (release
+// keeps them) until a claim needs a tile not held or the droplet finishes: most steps then take
+// no lock at all, which spares the exchange (a full barrier that waits for the line and for all
+// earlier stores) and keeps the lock line in this core's cache. A claim that needs another tile
+// gives back all it holds first and locks the new set in ascending order, so a thread never
+// waits while holding a tile out of order: no deadlock.
 class TileLockedCells {
  public:
   TileLockedCells(TileLock* locks, int tilesPerRow) : locks_(locks), tilesPerRow_(tilesPerRow) {}
 
   // The next step most likely claims the tile of its own cell: fetch that lock word for
-  // writing a step ahead, so the exchange finds it in this core's cache.
+  // writing a step ahead, so the exchange (if one is needed) finds it in this core's cache.
   void expect(int x, int y) {
     trn::prefetchForWrite(&locks_[(x >> kTileShift) + (y >> kTileShift) * tilesPerRow_]);
   }
   void claim(int x0, int y0, int x1, int y1) {
-    count_ = 0;
     const int tx0 = x0 >> kTileShift, tx1 = x1 >> kTileShift;
     const int ty0 = y0 >> kTileShift, ty1 = y1 >> kTileShift;
+    if (holds(tx0, ty0, tx1, ty1)) return;
+    finish();
     for (int ty = ty0; ty <= ty1; ++ty)
       for (int tx = tx0; tx <= tx1; ++tx) {
-        TileLock& l = locks_[tx + ty * tilesPerRow_];
+        const int t = tx + ty * tilesPerRow_;
+        TileLock& l = locks_[t];
         while (l.held.exchange(1, std::memory_order_acquire) != 0)
           for (int spin = 0; l.held.load(std::memory_order_relaxed) != 0; ++spin) {
             // A step holds its tiles for well under a microsecond. Waiting much longer means
@@ -58,19 +67,33 @@ class TileLockedCells {
             else
               std::this_thread::yield();
           }
-        held_[count_++] = &l;
+        held_[count_++] = t;
       }
   }
-  void release() {
-    for (int k = 0; k < count_; ++k) held_[k]->held.store(0, std::memory_order_release);
+  void release() {}
+  // End of the droplet: unlock every tile held.
+  void finish() {
+    for (int k = 0; k < count_; ++k) locks_[held_[k]].held.store(0, std::memory_order_release);
     count_ = 0;
   }
   void add(float* p, float v) { *p += v; }
 
  private:
+  // Whether every tile of [tx0, tx1] x [ty0, ty1] is held already.
+  bool holds(int tx0, int ty0, int tx1, int ty1) const {
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        const int t = tx + ty * tilesPerRow_;
+        bool found = false;
+        for (int k = 0; k < count_; ++k) found = found || held_[k] == t;
+        if (!found) return false;
+      }
+    return true;
+  }
+
   TileLock* locks_;
   int tilesPerRow_;
-  TileLock* held_[4] = {};
+  int held_[4] = {};
   int count_ = 0;
 };
 

@@ -52,7 +52,8 @@ TRN_HD inline void prefetchForWrite(const void* p) {
 }
 
 // How a droplet writes its changes to height and dropFlow. A droplet's step writes only cells
-// of the square [x0, x1] x [y0, y1] it announces with claim() and gives back with release();
+// of the square [x0, x1] x [y0, y1] it announces with claim() and gives back with release()
+// (a writer may keep the claim until its next claim or finish(), called when the droplet ends);
 // add() must be atomic with respect to the adds of every other droplet; expect(x, y) names the
 // cell of the droplet's next step ahead of time. AtomicCells (the kernels' writer) makes every
 // add an atomic float add and ignores claims and hints; the CPU writer locks the claimed region
@@ -61,6 +62,7 @@ struct AtomicCells {
   TRN_HD void expect(int, int) {}
   TRN_HD void claim(int, int, int, int) {}
   TRN_HD void release() {}
+  TRN_HD void finish() {}
   TRN_HD void add(float* p, float v) { atomicAddF(p, v); }
 };
 
@@ -217,6 +219,7 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
     px = qx;
     py = qy;
   }
+  cells.finish();
   return step;
 }
 
@@ -239,8 +242,9 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 }  // namespace trn
 
 // Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024). Each step's
-// adds are made under locks of the 16 x 16 tiles its cells lie in (one locked operation per tile
-// instead of one per cell; adds stay atomic with respect to each other). Returns the total
+// adds are made under locks of the 16 x 16 tiles its cells lie in, kept while the droplet stays
+// on them (a locked operation only when it moves onto another tile instead of one per cell; adds
+// stay atomic with respect to each other). Returns the total
 // number of droplet steps taken.
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
 // CPU pass of kDropClamp over all rows (static schedule).
