@@ -110,8 +110,17 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   {
     TileLockedCells cells(locks.get(), tiles);
 #pragma omp for schedule(dynamic, 1024)
-    for (int64_t k = 0; k < count; ++k)
+    for (int64_t k = 0; k < count; ++k) {
+      // The first step of a droplet starts cold on a random cell: fetch the next droplet's
+      // cells and tile lock while this one runs.
+      const trn::DropStart next = trn::dropStart(static_cast<uint32_t>(k + 1), grid.n, c);
+      const int x = static_cast<int>(next.px), y = static_cast<int>(next.py);
+      cells.expect(x, y);
+      trn::prefetchForWrite(grid.height + x + y * grid.n);
+      trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
+      trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
       steps += trn::dropRunWith(static_cast<uint32_t>(k), grid, c, brush, cells);
+    }
   }
   return steps;
 }

@@ -96,6 +96,21 @@ TRN_HD inline void makeDropBrush(DropBrush& b, int n, const DropC& c) {
     }
 }
 
+// Start cell (px, py) of droplet number `droplet` on a grid of side n and its random state
+// after drawing it.
+struct DropStart {
+  float px, py;
+  uint32_t state;
+};
+
+TRN_HD inline DropStart dropStart(uint32_t droplet, int n, const DropC& c) {
+  uint32_t a = (droplet * 2654435761u) ^ static_cast<uint32_t>(c.dropSeed);
+  a = a * static_cast<uint32_t>(-93469191) + 1192405134u;
+  const float span = static_cast<float>(n - 3);
+  const uint32_t s = pcgStep(a);
+  return {pcgUnit(a) * span + 1.0f, pcgUnit(s) * span + 1.0f, s};
+}
+
 // Simulates droplet number `droplet` writing through `cells`, with the brush made by
 // makeDropBrush for this grid and c. Reads height unsynchronised. Returns the number of steps
 // taken (for throughput figures).
@@ -110,12 +125,9 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
   const int brushCells = b.cells;
   const float brushSum = b.sum;
 
-  uint32_t a = (droplet * 2654435761u) ^ static_cast<uint32_t>(c.dropSeed);
-  a = a * static_cast<uint32_t>(-93469191) + 1192405134u;
-  const float span = static_cast<float>(n - 3);
-  float px = pcgUnit(a) * span + 1.0f;
-  uint32_t s = pcgStep(a);
-  float py = pcgUnit(s) * span + 1.0f;
+  const DropStart start = dropStart(droplet, n, c);
+  float px = start.px, py = start.py;
+  uint32_t s = start.state;
   float dx = 0.0f, dy = 0.0f, v = 1.0f, w = 1.0f, sed = 0.0f;
   const float edge = static_cast<float>(n - 2);
 
