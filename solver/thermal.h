@@ -23,6 +23,21 @@ TRN_HD inline bool thermalNeighbour(int x, int y, int n, int dx, int dy, int& j)
   return inside;
 }
 
+// Calls visit(dx, dy, horizontal distance) for the eight neighbours in the order (x-1, y-1),
+// (x, y-1), (x+1, y-1), (x-1, y), (x+1, y), (x-1, y+1), (x, y+1), (x+1, y+1); sums over them
+// round in this order on every path.
+template <typename Visit>
+TRN_HD inline void forEachTalusNeighbour(const Visit& visit) {
+  visit(-1, -1, kDiagonal);
+  visit(0, -1, 1.0f);
+  visit(1, -1, kDiagonal);
+  visit(-1, 0, 1.0f);
+  visit(1, 0, 1.0f);
+  visit(-1, 1, kDiagonal);
+  visit(0, 1, 1.0f);
+  visit(1, 1, kDiagonal);
+}
+
 // kTOut body: talusOut = what cell (x, y) sheds this pass (a quarter of its largest excess),
 // talusExcess = the sum of its positive excesses over the talus line towards its neighbours.
 // Neighbours in the order (x-1, y-1), (x, y-1), (x+1, y-1), (x-1, y), ..., (x+1, y+1).
@@ -42,14 +57,7 @@ TRN_HD inline void tOutCellAt(int x, int y, const Grid& g, const EroC& e) {
     sum += counted;
     most = maxf(most, counted);
   };
-  visit(-1, -1, kDiagonal);
-  visit(0, -1, 1.0f);
-  visit(1, -1, kDiagonal);
-  visit(-1, 0, 1.0f);
-  visit(1, 0, 1.0f);
-  visit(-1, 1, kDiagonal);
-  visit(0, 1, 1.0f);
-  visit(1, 1, kDiagonal);
+  forEachTalusNeighbour(visit);
   g.talusOut[i] = e.talusRate * 0.5f * most;
   g.talusExcess[i] = sum;
 }
@@ -71,14 +79,7 @@ TRN_HD inline void tInCellAt(int x, int y, const Grid& g, const EroC& e) {
     const bool counts = inside & (total > 0.0f) & (ex > 0.0f);
     gain += counts ? share : 0.0f;
   };
-  visit(-1, -1, kDiagonal);
-  visit(0, -1, 1.0f);
-  visit(1, -1, kDiagonal);
-  visit(-1, 0, 1.0f);
-  visit(1, 0, 1.0f);
-  visit(-1, 1, kDiagonal);
-  visit(0, 1, 1.0f);
-  visit(1, 1, kDiagonal);
+  forEachTalusNeighbour(visit);
   g.heightAlt[i] = h - g.talusOut[i] + gain;
 }
 
