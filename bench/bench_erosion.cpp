@@ -80,40 +80,35 @@ constexpr double kHydraulicFloats = 34.0;
 // heightAlt (4).
 constexpr double kThermalFloats = 7.0;
 
-void BM_HydraulicIteration(benchmark::State& state) {
+// One grid pass repeated on a grid warmed up by warm hydraulic iterations; floatsPerCell is what
+// the pass must read and write per cell, for the GB/s counter.
+template <typename Pass>
+void gridPassBenchmark(benchmark::State& state, int warm, double floatsPerCell, const Pass& pass) {
   const int n = static_cast<int>(state.range(0));
   const int threads = threadsFor(state.range(1));
   omp_set_num_threads(threads);
-  BenchGrid b(n, 20);
+  BenchGrid b(n, warm);
   for (auto _ : state) {
-    runHydraulicIteration(b.grid, b.g, b.e);
+    pass(b);
     benchmark::ClobberMemory();
   }
   const double cells = static_cast<double>(n) * n;
   state.counters["threads"] = threads;
-  state.counters["GB/s"] = benchmark::Counter(cells * kHydraulicFloats * 4.0,
-                                              benchmark::Counter::kIsIterationInvariantRate,
-                                              benchmark::Counter::kIs1000);
+  state.counters["GB/s"] =
+      benchmark::Counter(cells * floatsPerCell * 4.0, benchmark::Counter::kIsIterationInvariantRate,
+                         benchmark::Counter::kIs1000);
   state.counters["cells/s"] =
       benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+void BM_HydraulicIteration(benchmark::State& state) {
+  gridPassBenchmark(state, 20, kHydraulicFloats,
+                    [](BenchGrid& b) { runHydraulicIteration(b.grid, b.g, b.e); });
+}
+
 void BM_ThermalIteration(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const int threads = threadsFor(state.range(1));
-  omp_set_num_threads(threads);
-  BenchGrid b(n, 0);
-  for (auto _ : state) {
-    runThermalIteration(b.grid, b.g, b.e);
-    benchmark::ClobberMemory();
-  }
-  const double cells = static_cast<double>(n) * n;
-  state.counters["threads"] = threads;
-  state.counters["GB/s"] = benchmark::Counter(cells * kThermalFloats * 4.0,
-                                              benchmark::Counter::kIsIterationInvariantRate,
-                                              benchmark::Counter::kIs1000);
-  state.counters["cells/s"] =
-      benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+  gridPassBenchmark(state, 0, kThermalFloats,
+                    [](BenchGrid& b) { runThermalIteration(b.grid, b.g, b.e); });
 }
 
 // The whole droplet stage of a default solve (200 thousand per 512²), each run on the same

@@ -238,24 +238,19 @@ SampleSource selectSource(const TerrainQuery& q) {
   const bool useRender =
       rr != nullptr && q.renderMasks != nullptr && rr->resolution > (vr ? vr->resolution : 0) &&
       q.renderViewKey == q.viewKey && q.renderMasks->wetness.size() == rr->height.size();
-  if (useRender) {
-    s.heights = rr->height.data();
-    s.heightCount = rr->height.size();
-    s.masks = q.renderMasks;
-    s.river = rr->riverMask.data();
-    s.riverCount = rr->riverMask.size();
-    s.n = rr->resolution;
-    s.lowestZ = q.renderLowestZ;
-    s.highestZ = q.renderHighestZ;
-  } else if (vr != nullptr) {
-    s.heights = vr->height.data();
-    s.heightCount = vr->height.size();
-    s.masks = q.viewMasks;
-    s.river = vr->riverMask.data();
-    s.riverCount = vr->riverMask.size();
-    s.n = vr->resolution;
-    s.lowestZ = q.lowestZ;
-    s.highestZ = q.highestZ;
-  }
+  const auto from = [&s](const SolveResult& r, const MaskGrids* masks, float lo, float hi) {
+    s.heights = r.height.data();
+    s.heightCount = r.height.size();
+    s.masks = masks;
+    s.river = r.riverMask.data();
+    s.riverCount = r.riverMask.size();
+    s.n = r.resolution;
+    s.lowestZ = lo;
+    s.highestZ = hi;
+  };
+  if (useRender)
+    from(*rr, q.renderMasks, q.renderLowestZ, q.renderHighestZ);
+  else if (vr != nullptr)
+    from(*vr, q.viewMasks, q.lowestZ, q.highestZ);
   return s;
 }
