@@ -34,6 +34,7 @@ constexpr uint16_t kLinkEntry = 0x0021;
 constexpr uint16_t kBlockChunk = 0x0022;
 constexpr uint16_t kRefsChunk = 0x0023;
 constexpr uint16_t kOwnDataChunk = 0x0024;
+constexpr uint16_t kMtlNameChunk = 0x0025;  // the name of a material or map
 constexpr uint16_t kSettingsChunk = 0x0030;
 
 uint64_t fnv1a(const uint8_t* p, size_t n) {
@@ -134,6 +135,11 @@ bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* error) {
       s.WriteValue(uint32_t(refs.size()));
       for (int32_t r : refs) s.WriteValue(r);
       s.EndChunk();
+      if (auto* m = dynamic_cast<MtlBase*>(t)) {
+        s.BeginChunk(kMtlNameChunk);
+        s.WriteString(m->GetName());
+        s.EndChunk();
+      }
       s.BeginChunk(kOwnDataChunk);
       if (t->Save(&s) != IOResult::kOk)
         return fail(error, "object \"" + t->GetClassName() + "\" failed to save");
@@ -250,6 +256,12 @@ struct Loader {
             t->ReplaceReference(int(i), target);
             if (t->GetReference(int(i)) != target) return damaged();
           }
+          break;
+        }
+        case kMtlNameChunk: {
+          std::string name;
+          if (in.ReadString(name) != IOResult::kOk) return damaged();
+          if (auto* m = dynamic_cast<MtlBase*>(t)) m->SetName(std::move(name));
           break;
         }
         case kOwnDataChunk:

@@ -1,5 +1,7 @@
 // Materials and texture maps. Both carry a name and sub-maps; a material may also hold
-// sub-materials. Colour evaluation takes a shade context (declared with the shading services).
+// sub-materials. A texture map is updated on the main thread for a time (it then caches what it
+// reads for as long as its validity says) and evaluated from any render thread through a shade
+// context.
 #pragma once
 
 #include <string>
@@ -18,6 +20,20 @@ class GEOLUME_HOST_API MtlBase : public ReferenceTarget {
   virtual int NumSubTexmaps() { return 0; }
   virtual Texmap* GetSubTexmap(int) { return nullptr; }
   virtual void SetSubTexmap(int, Texmap*) {}
+  // The name of a sub-map slot as the material editor lists it; empty for no such slot.
+  virtual std::string GetSubTexmapSlotName(int) { return {}; }
+
+  // Brings cached state up to date for t, narrowing valid to how long it stays right.
+  virtual void Update(TimeValue t, Interval& valid) { (void)t, (void)valid; }
+  // How long the cached state is right around t.
+  virtual Interval Validity(TimeValue t) {
+    (void)t;
+    return Interval::Forever();
+  }
+  // Drops cached state: the next Update reads everything again.
+  virtual void Reset() {}
+  // The mapping channel the map reads its UVW from.
+  virtual int MappingChannel() { return 1; }
 
  private:
   std::string name_;
@@ -28,6 +44,16 @@ class GEOLUME_HOST_API Texmap : public MtlBase {
   SClass_ID SuperClassID() override { return kTexmapClassId; }
   // Colour at the shading point; renderers call it from their own threads.
   virtual AColor EvalColor(ShadeContext& sc) {
+    (void)sc;
+    return {};
+  }
+  // Grey value at the point: the mean of the colour's channels unless the map knows better.
+  virtual float EvalMono(ShadeContext& sc) {
+    const AColor c = EvalColor(sc);
+    return (c.r + c.g + c.b) / 3.0f;
+  }
+  // Bump: how the map tilts the shading normal (none by default).
+  virtual Point3 EvalNormalPerturb(ShadeContext& sc) {
     (void)sc;
     return {};
   }

@@ -1,0 +1,108 @@
+// Bitmap texture sampling and its class descriptor. Texel centres sit at half-texel offsets, so
+// u = (x + 0.5) / width hits column x exactly; neighbours beyond an edge come from the opposite
+// edge.
+#include "host/bitmap_tex.h"
+
+#include <cmath>
+
+#include "host/chunk_io.h"
+#include "host/class_desc.h"
+#include "host/class_directory.h"
+#include "host/shade_context.h"
+
+namespace {
+
+constexpr uint16_t kFileNameChunk = 0x0100;
+
+int wrapIndex(long long i, int n) {
+  const long long m = i % n;
+  return static_cast<int>(m < 0 ? m + n : m);
+}
+
+}  // namespace
+
+bool BitmapTex::SetMapName(const std::string& path, std::string* error) {
+  auto image = std::make_shared<FloatImage>();
+  if (!readPng(path, *image, error)) return false;
+  path_ = path;
+  image_ = std::move(image);
+  NotifyDependents(Interval::Forever(), kPartTexmap, RefMessage::kChange);
+  return true;
+}
+
+AColor BitmapTex::sample(float u, float v) const {
+  if (!image_ || image_->empty()) return {0.0f, 0.0f, 0.0f, 1.0f};
+  const FloatImage& im = *image_;
+  const float fx = u * static_cast<float>(im.width) - 0.5f;
+  const float fy = (1.0f - v) * static_cast<float>(im.height) - 0.5f;
+  if (!std::isfinite(fx) || !std::isfinite(fy)) return {0.0f, 0.0f, 0.0f, 1.0f};
+  const double x0f = std::floor(static_cast<double>(fx)), y0f = std::floor(static_cast<double>(fy));
+  const float tx = fx - static_cast<float>(x0f), ty = fy - static_cast<float>(y0f);
+  const int x0 = wrapIndex(static_cast<long long>(x0f), im.width);
+  const int y0 = wrapIndex(static_cast<long long>(y0f), im.height);
+  const int x1 = x0 + 1 == im.width ? 0 : x0 + 1;
+  const int y1 = y0 + 1 == im.height ? 0 : y0 + 1;
+  auto texel = [&im](int x, int y) { return &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4]; };
+  const float* a = texel(x0, y0);
+  const float* b = texel(x1, y0);
+  const float* c = texel(x0, y1);
+  const float* d = texel(x1, y1);
+  float out[4];
+  for (int k = 0; k < 4; ++k) {
+    const float top = a[k] + (b[k] - a[k]) * tx;
+    const float bottom = c[k] + (d[k] - c[k]) * tx;
+    out[k] = top + (bottom - top) * ty;
+  }
+  return {out[0], out[1], out[2], out[3]};
+}
+
+AColor BitmapTex::EvalColor(ShadeContext& sc) {
+  const Point3 uvw = sc.UVW(MappingChannel());
+  return sample(uvw.x, uvw.y);
+}
+
+ReferenceTarget* BitmapTex::Clone(RemapDir& remap) {
+  auto* copy = new BitmapTex;
+  copy->SetName(GetName());
+  copy->path_ = path_;
+  copy->image_ = image_;
+  BaseClone(this, copy, remap);
+  return copy;
+}
+
+IOResult BitmapTex::Save(ISave* isave) {
+  isave->BeginChunk(kFileNameChunk);
+  isave->WriteString(path_);
+  isave->EndChunk();
+  return IOResult::kOk;
+}
+
+IOResult BitmapTex::Load(ILoad* iload) {
+  IOResult r;
+  while ((r = iload->OpenChunk()) == IOResult::kOk) {
+    if (iload->CurChunkID() == kFileNameChunk) {
+      std::string path;
+      if (iload->ReadString(path) != IOResult::kOk) return IOResult::kError;
+      path_ = path;
+      auto image = std::make_shared<FloatImage>();
+      if (readPng(path, *image, nullptr)) image_ = std::move(image);
+    }
+    iload->CloseChunk();
+  }
+  return r == IOResult::kEnd ? IOResult::kOk : IOResult::kError;
+}
+
+namespace {
+
+class BitmapTexDesc : public ClassDesc2 {
+ public:
+  ReferenceTarget* Create(bool) override { return new BitmapTex; }
+  const char* ClassName() override { return "Bitmap"; }
+  SClass_ID SuperClassID() override { return kTexmapClassId; }
+  Class_ID ClassID() override { return kBitmapTexClassId; }
+};
+
+BitmapTexDesc gBitmapTexDesc;
+const bool gBitmapTexRegistered = theClassDirectory().addClass(&gBitmapTexDesc);
+
+}  // namespace

@@ -1,0 +1,98 @@
+// Automatic layer weights: the material's rules turn one mask sample into weights of the five
+// material layers and the eight painted layers. Rules are laid in a fixed order, each covering the
+// layers before it by its own weight, and their edges are broken up by a value-noise fbm with a
+// 37-unit base period so they do not follow contour lines. Pure per-point code; the map calls it
+// from any thread.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "common/layer_weights.h"
+#include "terrain/masks.h"
+
+namespace mat {
+
+// Smoothly interpolated lattice value noise in 0..1.
+inline float valueNoise2(float x, float y) {
+  const float flx = floorf(x), fly = floorf(y);
+  const float fx = x - flx, fy = y - fly;
+  const uint32_t ix = static_cast<uint32_t>(static_cast<int64_t>(flx));
+  const uint32_t iy = static_cast<uint32_t>(static_cast<int64_t>(fly));
+  const uint32_t e = iy * 668265263u + ix * 374761393u;
+  auto corner = [e](uint32_t d) {
+    uint32_t h = (e + d) ^ ((e + d) >> 13);
+    h = h * 1274126177u;
+    return static_cast<float>((h ^ (h >> 16)) & 0xFFFFFFu) / 16777215.0f;
+  };
+  const float c00 = corner(0u), c10 = corner(374761393u);
+  const float c01 = corner(668265263u), c11 = corner(1043026656u);
+  const float sx = (3.0f - 2.0f * fx) * fx * fx;
+  const float sy = (3.0f - 2.0f * fy) * fy * fy;
+  const float a = c00 + (c10 - c00) * sx;
+  const float b = c01 + (c11 - c01) * sx;
+  return a + (b - a) * sy;
+}
+
+// Three octaves of value noise (frequencies 1, 2.3 and 5.1), 0..1.
+inline float breakupFbm(float x, float y) {
+  return valueNoise2(2.3f * x, 2.3f * y) * 0.3f + valueNoise2(x, y) * 0.5f +
+         valueNoise2(5.1f * x, 5.1f * y) * 0.2f;
+}
+
+inline float smooth01(float t) {
+  const float c = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return c * c * (3.0f - 2.0f * c);
+}
+
+// Smooth 0 -> 1 between a and b; a hard step at a when a >= b.
+inline float ramp(float a, float b, float t) {
+  if (a < b) return smooth01((t - a) / (b - a));
+  return t >= a ? 1.0f : 0.0f;
+}
+
+// The "Rules" of the material as the weights read them, and which painted layers have a look of
+// their own (the others lend their weight to rock, grass, sand and snow).
+struct LayerRules {
+  float rockStart = 30.0f, rockEnd = 42.0f;  // degrees
+  float sandAmount = 1.0f;
+  float snowLine = 0.72f, snowFeather = 0.06f, snowSlope = 50.0f;
+  float noiseBreak = 0.5f;
+  float flowAmount = 1.0f;
+  bool ownLook[kPaintedLayerCount] = {false, false, false, false, true, true, true, true};
+};
+
+// Lays weight w (clamped to 0..1) over layer k: every weight shrinks by 1 - w, then k gains w.
+inline void layOver(LayerWeights& lw, int k, float w) {
+  w = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
+  if (!(w > 0.0f)) return;
+  for (float& x : lw.w) x *= 1.0f - w;
+  lw.w[k] += w;
+}
+
+// Where painted layer i (0..7) goes when it has no look of its own.
+inline constexpr int kPaintedStandIn[4] = {kRock, kGrass, kSand, kSnow};
+
+// Weights of the point (u, v) with sample s on a terrain of side size (scene units).
+inline LayerWeights layerWeightsOf(const LayerRules& r, const MaskSample& s, float size, float u,
+                                   float v) {
+  const float g = (breakupFbm(size * u / 37.0f, size * v / 37.0f) - 0.5f) * 2.0f * r.noiseBreak;
+  LayerWeights lw;
+  lw.w[kGrass] = 1.0f;
+  const float dep4 = s.deposition * 4.0f < 1.0f ? s.deposition * 4.0f : 1.0f;
+  layOver(lw, kSand, dep4 * (g * 0.3f) + s.deposition * r.sandAmount * 3.0f);
+  layOver(lw, kRock, ramp(r.rockStart, r.rockEnd, s.slopeDegrees + g * 8.0f));
+  layOver(lw, kSand,
+          smooth01((r.flowAmount * s.flow + g * 0.05f - 0.08f) / 0.37f) *
+              ((1.0f - s.ridges) * 0.4f + 0.6f));
+  layOver(lw, kSnow,
+          ramp(r.snowLine - r.snowFeather, r.snowLine + r.snowFeather,
+               s.height + r.snowFeather * g) *
+              (1.0f - ramp(r.snowSlope - 5.0f, r.snowSlope + 5.0f, s.slopeDegrees)));
+  layOver(lw, kRiverbed, s.river);
+  for (int i = 0; i < kPaintedLayerCount; ++i)
+    layOver(lw, r.ownLook[i] || i >= 4 ? kPainted1 + i : kPaintedStandIn[i], s.painted[i]);
+  return lw;
+}
+
+}  // namespace mat
