@@ -17,7 +17,7 @@
 #include "host/scene.h"
 #include "host/scene_file.h"
 #include "host/shape.h"
-#include "shell/class_ids.h"
+#include "common/class_ids.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
 
