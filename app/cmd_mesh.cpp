@@ -8,7 +8,8 @@
 #include "app/cli_common.h"
 #include "app/mesh_export.h"
 #include "app/terrain_session.h"
-#include "terrain/terrain_object.h"
+#include "common/terrain_data_api.h"
+#include "host/simple_object.h"
 
 namespace geolume {
 
@@ -27,7 +28,13 @@ int runMesh(const GlobalOptions& options) {
   if (gMesh.render) throw InputError("--render is not supported yet");
   SessionGuard guard;
   const TerrainSession ts = openTerrainSession(options);
-  const Mesh& mesh = ts.terrain->GetMesh(0);
+  // The terrain is a procedural object of the host's kind: its cached mesh, rebuilt on request.
+  auto* object = static_cast<SimpleObject2*>(ts.terrain);
+  const Mesh& mesh = object->GetMesh(0);
+  TerrainDataInterface* data = terrainDataInterface();
+  TerrainSolveFields solve;
+  if (!data || !data->solveFields(ts.node, 0, solve))
+    throw CommandError("the terrain's grid could not be allocated");
   try {
     writeMeshFile(mesh, gMesh.out);
   } catch (const std::runtime_error& e) {
@@ -35,8 +42,8 @@ int runMesh(const GlobalOptions& options) {
   }
   char line[512];
   std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s",
-                mesh.numVerts(), mesh.numFaces(), ts.terrain->viewResult.resolution,
-                ts.terrain->viewResult.device, gMesh.out.c_str());
+                mesh.numVerts(), mesh.numFaces(), solve.resolution, solve.device.c_str(),
+                gMesh.out.c_str());
   reportProgress(options, line);
   closeTerrainSession(options);
   return kExitOk;

@@ -7,7 +7,6 @@
 #include "app/cli_common.h"
 #include "app/terrain_session.h"
 #include "host/rollout.h"
-#include "terrain/terrain_object.h"
 
 namespace geolume {
 
@@ -16,7 +15,7 @@ namespace {
 int runRollouts(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
-  IParamBlock2* block = session.terrain->pblock;
+  IParamBlock2* block = session.params;
   const std::vector<Rollout> rollouts = buildRollouts(*block->GetDesc(), block, 0);
   closeTerrainSession(options);
   for (const Rollout& r : rollouts) {

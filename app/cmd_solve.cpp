@@ -2,10 +2,10 @@
 // one of --scene) rebuilds, which solves as the terrain does (solveGpu first when useGPU, solveCpu
 // otherwise or when the GPU declines), and the viewport result is written into DIR. With
 // --render-resolution M above the grid the terrain's settings are refined to M cells a side.
+// The arrays come through the plug-in's published terrain data interface.
 #include <omp.h>
 
 #include <CLI/CLI.hpp>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,8 +13,7 @@
 #include "app/cli_common.h"
 #include "app/solve_dump.h"
 #include "app/terrain_session.h"
-#include "solver/records.h"
-#include "terrain/terrain_object.h"
+#include "common/terrain_data_api.h"
 
 namespace geolume {
 
@@ -26,42 +25,26 @@ struct SolveOptions {
 };
 SolveOptions gSolve;
 
-// The terrain's solve contract for the refined solve.
-void refine(const SolveSettings& s, SolveResult& r) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!s.useGPU || !solveGpu(s, r)) solveCpu(s, r);
-  const auto end = std::chrono::steady_clock::now();
-  r.solveMs =
-      double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1e6;
-}
-
 int runSolveCommand(const GlobalOptions& options) {
   if (gSolve.renderResolution < 0 || gSolve.renderResolution > 4096)
     throw InputError("--render-resolution must be 0..4096");
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
-  TerrainObject& t = *session.terrain;
-  t.BuildMesh(0);
-
-  SolveSettings settings = t.lastSettings;
-  SolveResult refined;
-  const SolveResult* result = &t.viewResult;
-  if (gSolve.renderResolution > 0) {
-    settings.renderResolution = gSolve.renderResolution;
-    refine(settings, refined);
-    result = &refined;
-  }
-  if (result->resolution == 0) throw CommandError("the grid could not be allocated");
+  TerrainDataInterface* data = terrainDataInterface();
+  if (!data) throw CommandError("the plug-in module publishes no terrain data");
+  TerrainSolveFields fields;
+  if (!data->solveFields(session.node, gSolve.renderResolution, fields))
+    throw CommandError("the grid could not be allocated");
 
   try {
-    writeSolveDump(gSolve.dumpDir, settings, *result, omp_get_max_threads());
+    writeSolveDump(gSolve.dumpDir, fields, omp_get_max_threads());
   } catch (const std::filesystem::filesystem_error& e) {
     throw InputError("cannot write dump folder '" + gSolve.dumpDir + "': " + e.code().message());
   }
   // The result belongs to the terrain, which goes with the session: report before closing.
   char line[256];
-  std::snprintf(line, sizeof line, "solved %dx%d on %s in %.1f ms -> %s", result->resolution,
-                result->resolution, result->device, result->solveMs, gSolve.dumpDir.c_str());
+  std::snprintf(line, sizeof line, "solved %dx%d on %s in %.1f ms -> %s", fields.resolution,
+                fields.resolution, fields.device.c_str(), fields.solveMs, gSolve.dumpDir.c_str());
   closeTerrainSession(options);
   reportProgress(options, line);
   return kExitOk;

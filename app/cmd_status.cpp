@@ -5,8 +5,7 @@
 
 #include "app/cli_common.h"
 #include "app/terrain_session.h"
-#include "terrain/terrain_object.h"
-#include "terrain/terrain_status.h"
+#include "common/terrain_data_api.h"
 
 namespace geolume {
 
@@ -15,8 +14,9 @@ namespace {
 int runStatus(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
-  session.terrain->BuildMesh(0);
-  const std::string line = terrainStatusText(*session.terrain);
+  TerrainDataInterface* data = terrainDataInterface();
+  if (!data) throw CommandError("the plug-in module publishes no terrain data");
+  const std::string line = data->statusLine(session.node);
   closeTerrainSession(options);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);

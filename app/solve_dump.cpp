@@ -38,12 +38,12 @@ bool writeFile(const fs::path& path, const void* data, size_t bytes) {
   return wrote && closed;
 }
 
-bool writeFloats(const fs::path& path, const std::vector<float>& v) {
+bool writeFloats(const fs::path& path, const float* v, size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
-    return writeFile(path, v.data(), v.size() * sizeof(float));
+    return writeFile(path, v, count * sizeof(float));
   } else {
-    std::vector<uint32_t> le(v.size());
-    for (size_t i = 0; i < v.size(); ++i) {
+    std::vector<uint32_t> le(count);
+    for (size_t i = 0; i < count; ++i) {
       const uint32_t w = std::bit_cast<uint32_t>(v[i]);
       le[i] = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
     }
@@ -51,16 +51,16 @@ bool writeFloats(const fs::path& path, const std::vector<float>& v) {
   }
 }
 
-std::string summaryJson(const SolveSettings& s, const SolveResult& r, int threads) {
+std::string summaryJson(const TerrainSolveFields& r, int threads) {
   char key[32];
-  std::snprintf(key, sizeof key, "0x%016llx", static_cast<unsigned long long>(solveKey(s)));
+  std::snprintf(key, sizeof key, "0x%016llx", static_cast<unsigned long long>(r.solveKey));
   nlohmann::ordered_json j;
   j["resolution"] = r.resolution;
-  j["device"] = std::string(r.device, strnlen(r.device, sizeof r.device));
+  j["device"] = r.device;
   j["onGpu"] = r.onGpu;
   j["solveMs"] = r.solveMs;
   j["solveKey"] = key;
-  j["size"] = s.size;
+  j["size"] = r.size;
   j["threads"] = threads;
   return j.dump(2) + "\n";
 }
@@ -88,14 +88,13 @@ fs::path createParents(const fs::path& parent, const std::string& dir) {
 
 }  // namespace
 
-void writeSolveDump(const std::string& dir, const SolveSettings& settings,
-                    const SolveResult& result, int threads) {
+void writeSolveDump(const std::string& dir, const TerrainSolveFields& result, int threads) {
   const size_t cells = static_cast<size_t>(result.resolution) * result.resolution;
-  const std::vector<float>* fields[] = {&result.height, &result.waterSum, &result.heightChange,
-                                        &result.riverMask, &result.dropFlow};
+  const float* fields[] = {result.height, result.waterSum, result.heightChange, result.riverMask,
+                           result.dropFlow};
   if (result.resolution <= 0) throw CommandError("the solve produced no grid");
-  for (const auto* f : fields)
-    if (f->size() != cells) throw CommandError("the solve result is incomplete");
+  for (const float* f : fields)
+    if (!f) throw CommandError("the solve result is incomplete");
 
   if (dir.empty()) throw InputError("--dump needs a folder name");
   // Absolute and normalised, so "." and "a/.." name the folder they point at.
@@ -144,9 +143,9 @@ void writeSolveDump(const std::string& dir, const SolveSettings& settings,
     fail(what);
   };
   for (size_t i = 0; i < 5; ++i)
-    if (!writeFloats(tmp / kDumpFields[i], *fields[i]))
+    if (!writeFloats(tmp / kDumpFields[i], fields[i], cells))
       failTmp("cannot write '" + (target / kDumpFields[i]).string() + "': " + reason(errno));
-  const std::string json = summaryJson(settings, result, threads);
+  const std::string json = summaryJson(result, threads);
   if (!writeFile(tmp / kDumpSummary, json.data(), json.size()))
     failTmp("cannot write '" + (target / kDumpSummary).string() + "': " + reason(errno));
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "solver/records.h"
+#include "common/terrain_data_api.h"
 
 namespace geolume {
 
@@ -18,7 +18,6 @@ constexpr const char* kDumpSummary = "result.json";
 // existing dump files in dir are replaced, other files there are left alone. Throws InputError
 // when dir cannot be written (nothing is left behind then) and CommandError when the result is
 // not a complete N x N result.
-void writeSolveDump(const std::string& dir, const SolveSettings& settings,
-                    const SolveResult& result, int threads);
+void writeSolveDump(const std::string& dir, const TerrainSolveFields& result, int threads);
 
 }  // namespace geolume

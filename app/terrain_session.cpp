@@ -1,6 +1,6 @@
 // Opening and closing the scene of a geolume command. The terrain is created through the class
-// directory from the loaded module and driven through its virtual operations and published
-// fields; parameters are set through the host's parameter block by internal name.
+// directory from the loaded module and driven through the host's object and parameter-block
+// operations; parameters are set by internal name.
 #include "app/terrain_session.h"
 
 #include <cmath>
@@ -17,9 +17,7 @@
 #include "host/scene.h"
 #include "host/scene_file.h"
 #include "host/shape.h"
-#include "shell/class_ids.h"
-#include "terrain/terrain_object.h"
-#include "terrain/terrain_params.h"
+#include "common/class_ids.h"
 
 namespace geolume {
 
@@ -34,6 +32,17 @@ std::string riverNodeName(const std::string& terrainName) {
   return terrainName + " river";
 }
 
+// The terrain parameter that holds the river spline.
+constexpr const char* kRiverParam = "riverNode";
+
+// The terrain object on node (the plug-in's terrain class), or null.
+Object* terrainObjectOf(INode* node) {
+  Object* base = node ? node->GetBaseObject() : nullptr;
+  if (!base || base->ClassID() != kTerrainClassId || base->SuperClassID() != kGeomObjectClassId)
+    return nullptr;
+  return base;
+}
+
 void applyRiver(const GlobalOptions& options, TerrainSession& s) {
   if (options.river.empty()) return;
   const std::vector<RiverPoint> points = parseRiverPoints(options.river);
@@ -43,7 +52,10 @@ void applyRiver(const GlobalOptions& options, TerrainSession& s) {
   Scene& scene = theScene();
   // A river this option made before (saved in the scene) is reused, so repeated runs on one
   // scene keep one river node.
-  INode* river = s.terrain->pblock->GetINode(terrain_param::kRiverNode);
+  const ParamDef* riverParam = s.params->GetDesc()->FindParam(kRiverParam);
+  if (!riverParam || riverParam->type != ParamType::kNode)
+    throw CommandError("the terrain has no river parameter");
+  INode* river = s.params->GetINode(riverParam->id);
   auto* shape = river ? dynamic_cast<SplineShape*>(river->GetObjectRef()) : nullptr;
   if (!shape || river->GetName() != riverNodeName(s.node->GetName())) {
     shape = new SplineShape();
@@ -52,7 +64,7 @@ void applyRiver(const GlobalOptions& options, TerrainSession& s) {
   // The points are terrain-local: the spline sits where the terrain's object does.
   river->SetNodeTM(0, s.node->GetObjTMAfterWSM(0));
   shape->setCurves({makePolyline(knots)});
-  if (!s.terrain->pblock->SetValue(terrain_param::kRiverNode, 0, river))
+  if (!s.params->SetValue(riverParam->id, 0, river))
     throw CommandError("the river spline could not be picked");
 }
 
@@ -60,7 +72,7 @@ void applySets(const GlobalOptions& options, TerrainSession& s) {
   for (const SetAssignment& a : parseSetAssignments(options.sets)) {
     if (a.group != "terrain")
       throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
-    setParameterFromText(*s.terrain->pblock, a.name, a.value, a.key());
+    setParameterFromText(*s.params, a.name, a.value, a.key());
   }
 }
 
@@ -119,7 +131,7 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
 
   TerrainSession s;
   if (INode* node = scene.GetINodeByName(options.name)) {
-    s.terrain = terrainOfNode(node);
+    s.terrain = terrainObjectOf(node);
     if (!s.terrain) throw InputError("node '" + options.name + "' is not a terrain");
     s.node = node;
   } else if (!options.scene.empty()) {
@@ -129,10 +141,11 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
     auto* object = dynamic_cast<Object*>(obj);
     if (!object) throw CommandError("the plug-in module offers no terrain class");
     s.node = scene.CreateObjectNode(object, options.name);
-    s.terrain = terrainOfNode(s.node);
+    s.terrain = terrainObjectOf(s.node);
     if (!s.terrain) throw CommandError("the plug-in's terrain class made another object");
   }
-  if (!s.terrain->pblock) throw CommandError("the terrain has no parameter block");
+  s.params = s.terrain->GetParamBlock(0);
+  if (!s.params) throw CommandError("the terrain has no parameter block");
   applySets(options, s);
   applyRiver(options, s);
   return s;

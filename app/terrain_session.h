@@ -9,14 +9,17 @@
 #include "app/cli_common.h"
 
 class INode;
-class TerrainObject;
+class Object;
 class IParamBlock2;
 
 namespace geolume {
 
+// The terrain as a host knows it: its node, its object (the plug-in's terrain class) and the
+// object's parameter block.
 struct TerrainSession {
   INode* node = nullptr;
-  TerrainObject* terrain = nullptr;
+  Object* terrain = nullptr;
+  IParamBlock2* params = nullptr;
 };
 
 // Throws InputError for an unreadable scene, a scene without a terrain of that name, a bad

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/texmap.h"
-#include "shell/class_ids.h"
+#include "common/class_ids.h"
 
 class TerrainMap : public Texmap {
  public:

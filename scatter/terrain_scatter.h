@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/object.h"
-#include "shell/class_ids.h"
+#include "common/class_ids.h"
 
 class TerrainScatter : public GeomObject {
  public:

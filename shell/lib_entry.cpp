@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 
-#include "shell/class_descs.h"
-#include "shell/render_depth.h"
-#include "shell/trace_log.h"
+#include "material/terrain_map_desc.h"
+#include "scatter/scatter_desc.h"
+#include "terrain/terrain_desc.h"
+#include "shell/render_notify.h"
+#include "common/trace_log.h"
 #include "solver/gpu/gpu_buffers.h"
 
 namespace {

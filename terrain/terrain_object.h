@@ -12,7 +12,7 @@
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/simple_object.h"
-#include "shell/class_ids.h"
+#include "common/class_ids.h"
 #include "solver/records.h"
 #include "terrain/masks.h"
 

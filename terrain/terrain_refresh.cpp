@@ -9,7 +9,7 @@
 #include "host/hold.h"
 #include "host/node.h"
 #include "host/texmap.h"
-#include "shell/class_ids.h"
+#include "common/class_ids.h"
 #include "terrain/terrain_object.h"
 
 namespace {

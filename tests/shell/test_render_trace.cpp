@@ -18,8 +18,9 @@
 
 #include "host/notify.h"
 #include "shell/lib_entry.h"
-#include "shell/render_depth.h"
-#include "shell/trace_log.h"
+#include "common/render_depth.h"
+#include "shell/render_notify.h"
+#include "common/trace_log.h"
 
 namespace {
 

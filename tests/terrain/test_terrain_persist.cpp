@@ -14,7 +14,7 @@
 #include "host/scene.h"
 #include "host/scene_file.h"
 #include "host/shape.h"
-#include "shell/class_descs.h"
+#include "terrain/terrain_desc.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
 

@@ -14,7 +14,7 @@
 #include "host/scene.h"
 #include "host/shape.h"
 #include "host/texmap.h"
-#include "shell/class_ids.h"
+#include "common/class_ids.h"
 #include "solver/grid_buffer.h"
 #include "terrain/paint_resample.h"
 #include "terrain/terrain_create.h"
@@ -72,7 +72,7 @@ TEST(TerrainRebuild, TwoRebuildsSolveOnceAndStillRebuildTheMesh) {
 // What a change of each of the 73 parameters leads to at the next rebuild, written out by hand
 // from the parameter table: a new solve (with a new key and a queued material refresh), or only
 // a new mesh from the cached solve (no refresh, since neither the key nor the paint changed).
-enum class Effect { kSolve, kMeshOnly, kRenderOnly, kPaint, kBrush, kExport };
+using Effect = terrain_param::TerrainEffect;
 
 struct EffectCase {
   ParamId id;
@@ -127,6 +127,7 @@ TEST(TerrainRebuild, EveryParameterLeadsToItsKindOfRebuild) {
   for (size_t i = 0; i < std::size(kEffects); ++i) {
     const EffectCase& c = kEffects[i];
     ASSERT_EQ(c.id, ParamId(i));  // one case per parameter, in id order
+    EXPECT_EQ(kParams[i].effect, c.effect) << "the parameter table says otherwise";
     drainTimers();
     Quick q;
     SCOPED_TRACE(q.t->pblock->GetDesc()->GetParamDef(c.id)->name);

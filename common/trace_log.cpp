@@ -2,7 +2,7 @@
 // threads never share an open file and each arrives whole. The file sits at a fixed name in a
 // world-writable folder, so it is opened without following a symlink planted there, only as a
 // regular file (a planted FIFO must not block a render), and created readable by its owner only.
-#include "shell/trace_log.h"
+#include "common/trace_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/render_depth.h"
+#include "common/render_depth.h"
 
 namespace {
 
@@ -46,8 +46,3 @@ void traceLine(const char* message) {
   std::fclose(f);
 }
 
-void notifyTraceHandler(void*, NotifyInfo* info) {
-  char message[64];
-  std::snprintf(message, sizeof message, "notify 0x%x", info ? unsigned(info->intcode) : 0u);
-  traceLine(message);
-}

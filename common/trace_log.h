@@ -7,17 +7,11 @@
 
 #include <string>
 
-#include "host/notify.h"
-
 constexpr const char* kTraceFolder = "/tmp";
 constexpr const char* kTraceFileName = "render_debug.txt";
 
 // Looks TRN_DEBUG up on every call.
 void traceLine(const char* message);
-
-// Registered for 0x16, 0x17 and 0x39 when TRN_DEBUG existed at LibInitialize: writes
-// "notify 0x<code>", code 0 when the host passes no record.
-void notifyTraceHandler(void* param, NotifyInfo* info);
 
 // The trace file's path. Tests point the log at a folder of their own; empty restores
 // kTraceFolder.

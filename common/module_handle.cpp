@@ -1,7 +1,7 @@
 // Process attach: a load-time constructor asks the dynamic loader which object this code lives
 // in. Nothing else happens at attach; all other set-up is in static constructors and
 // LibInitialize.
-#include "shell/module_handle.h"
+#include "common/module_handle.h"
 
 #include <dlfcn.h>
 

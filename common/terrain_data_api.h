@@ -1,0 +1,52 @@
+// The plug-in's published interface for what no host call gives: the solve arrays and result
+// record of a terrain, and its status line. A host application finds it among the core
+// interfaces by id (as scripts find the tools interface) and calls it through its virtual
+// operations; it needs no plug-in code of its own for that.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/function_publish.h"
+
+class INode;
+
+constexpr Interface_ID kTerrainDataId{0x5c2a7e92, 0x7a13c845};
+constexpr const char* kTerrainDataName = "OrvashelTerrainData";
+
+// One solve of a terrain: its record and its five N x N fields (index x + y·N, cell units). The
+// arrays belong to the plug-in.
+struct TerrainSolveFields {
+  int resolution = 0;
+  std::string device;
+  int onGpu = 0;  // 1 when the GPU solved it
+  double solveMs = 0.0;
+  uint64_t solveKey = 0;  // the key of the settings solved, without useGPU folded in
+  float size = 0.0f;      // scene units
+  const float* height = nullptr;
+  const float* waterSum = nullptr;
+  const float* heightChange = nullptr;
+  const float* riverMask = nullptr;
+  const float* dropFlow = nullptr;
+};
+
+class TerrainDataInterface : public FPInterface {
+ public:
+  using FPInterface::FPInterface;
+
+  // The terrain on node rebuilt at time 0 when its mesh is out of date. With renderResolution 0
+  // its viewport solve, else its settings solved again refined to renderResolution cells a side
+  // (as a render or export solve is). The arrays stay valid until the next call or until the
+  // terrain changes or goes. False when node holds no terrain or the grid could not be
+  // allocated.
+  virtual bool solveFields(INode* node, int renderResolution, TerrainSolveFields& out) = 0;
+
+  // The status line of the terrain's Tools rollout after a rebuild; empty when node holds no
+  // terrain.
+  virtual std::string statusLine(INode* node) = 0;
+};
+
+// The interface when the plug-in is loaded, else null.
+inline TerrainDataInterface* terrainDataInterface() {
+  return static_cast<TerrainDataInterface*>(GetCOREInterface(kTerrainDataId));
+}

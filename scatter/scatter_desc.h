@@ -1,0 +1,6 @@
+// The scatter's class descriptor, one static instance created on first use.
+#pragma once
+
+class ClassDesc2;
+
+ClassDesc2* scatterDesc();

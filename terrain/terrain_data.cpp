@@ -1,0 +1,86 @@
+// The published terrain data interface: one static instance registered with the host's core
+// interfaces while the plug-in is loaded. It offers no script functions; host applications call
+// its operations directly.
+#include <cstring>
+#include <new>
+
+#include "common/terrain_data_api.h"
+#include "solver/gpu/fallback.h"
+#include "terrain/terrain_object.h"
+#include "terrain/terrain_status.h"
+
+namespace {
+
+void describe(const SolveSettings& s, const SolveResult& r, TerrainSolveFields& out) {
+  out.resolution = r.resolution;
+  out.device.assign(r.device, strnlen(r.device, sizeof r.device));
+  out.onGpu = r.onGpu;
+  out.solveMs = r.solveMs;
+  out.solveKey = solveKey(s);
+  out.size = s.size;
+  out.height = r.height.data();
+  out.waterSum = r.waterSum.data();
+  out.heightChange = r.heightChange.data();
+  out.riverMask = r.riverMask.data();
+  out.dropFlow = r.dropFlow.data();
+}
+
+class TerrainData : public TerrainDataInterface {
+ public:
+  TerrainData() : TerrainDataInterface(kTerrainDataId, kTerrainDataName) {}
+
+  const std::vector<FPFunctionDef>& functions() const override {
+    static const std::vector<FPFunctionDef> none;
+    return none;
+  }
+  FPValue invoke(int, const std::vector<FPValue>&) override { return {}; }
+
+  bool solveFields(INode* node, int renderResolution, TerrainSolveFields& out) override {
+    TerrainObject* t = terrainOfNode(node);
+    if (!t) return false;
+    try {
+      t->UpdateMesh(0);
+      if (t->viewResult.resolution == 0) return false;
+      if (renderResolution <= 0) {
+        describe(t->lastSettings, t->viewResult, out);
+        return true;
+      }
+      refinedSettings_ = t->lastSettings;
+      refinedSettings_.renderResolution = renderResolution;
+      refined_ = SolveResult();
+      solveWithFallback(refinedSettings_, refined_);
+      if (refined_.resolution == 0) return false;
+      describe(refinedSettings_, refined_, out);
+      return true;
+    } catch (const std::bad_alloc&) {
+      refined_ = SolveResult();
+      return false;
+    }
+  }
+
+  std::string statusLine(INode* node) override {
+    TerrainObject* t = terrainOfNode(node);
+    if (!t) return {};
+    t->UpdateMesh(0);
+    return terrainStatusText(*t);
+  }
+
+ private:
+  // The last refined solve, kept for the caller until the next call.
+  SolveSettings refinedSettings_;
+  SolveResult refined_;
+};
+
+TerrainData& terrainData() {
+  static TerrainData data;
+  return data;
+}
+
+struct TerrainDataRegistrar {
+  TerrainDataRegistrar() { registerCoreInterface(&terrainData()); }
+  ~TerrainDataRegistrar() { unregisterCoreInterface(&terrainData()); }
+};
+
+const TerrainDataRegistrar kRegistrar;
+
+}  // namespace
