@@ -13,3 +13,7 @@ constexpr const char* kTerrainMapClassName = "OrvashelTerrainMap";
 constexpr const char* kScatterClassName = "OrvashelTerrainScatter";
 
 constexpr const char* kPluginCategory = "OrvashelFX";
+
+// Another plug-in's renderer that reports its renders only through the host's render-active
+// query, not through render notifications; close-up detail treats its renders as renders.
+constexpr Class_ID kActiveShadeRendererClassId{0x4f1c8e29, 0x7a5c13b8};

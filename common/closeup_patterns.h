@@ -265,6 +265,14 @@ inline float stylePattern(int style, float x, float y, float size, float fw, flo
   }
 }
 
+// The pattern-space point of terrain coordinates (u, v) on a terrain of side size: local scene
+// units, shifted by the detail seed so each seed shows another stretch of the patterns.
+inline void closeupPoint(float u, float v, float size, int seed, float closeupSize, float& x,
+                         float& y) {
+  x = (u - 0.5f) * size + static_cast<float>(seed) * closeupSize * 13.17f;
+  y = (v - 0.5f) * size + static_cast<float>(seed) * closeupSize * 7.31f;
+}
+
 // How strongly each natural pattern shows in the close-up relief, in layer order.
 inline constexpr float kNaturalPatternFactor[5] = {0.25f, 1.0f, 0.12f, 0.35f, 0.15f};
 

@@ -74,8 +74,7 @@ inline float filterWidthOf(float size, float du, float dv) {
 
 // The point in pattern space: local scene units shifted by the detail seed.
 inline void patternPoint(const TerrainLook& t, float u, float v, float& x, float& y) {
-  x = (u - 0.5f) * t.size + static_cast<float>(t.detailSeed) * t.closeupSize * 13.17f;
-  y = (v - 0.5f) * t.size + static_cast<float>(t.detailSeed) * t.closeupSize * 7.31f;
+  closeupPoint(u, v, t.size, t.detailSeed, t.closeupSize, x, y);
 }
 
 // The "Close-up detail height" output: the relief pattern mapped to 0..1.

@@ -1,0 +1,100 @@
+// EvalColor of the terrain material: the cap colour, the grey of a single mask, or the full
+// layer shading (colour or roughness) of the point. Reads only MapSettings and the terrain, so
+// render and pass threads may call it at once after the map was updated on the main thread.
+#include "host/shade_context.h"
+#include "material/layer_map_sample.h"
+#include "material/terrain_map.h"
+#include "terrain/terrain_object.h"
+
+namespace {
+
+AColor grey(float g) {
+  return {g, g, g, 1.0f};
+}
+
+// Outputs that give a colour: 0 and every value outside 1 .. 100.
+bool colourOutput(int output) {
+  return output < 1 || output > kRoughnessOutput;
+}
+
+mat::TerrainLook lookOf(const TerrainObject& t) {
+  mat::TerrainLook look;
+  look.size = t.size;
+  look.height = t.lastSettings.height;
+  look.terraceTilt = t.lastSettings.terraceTilt;
+  look.terraceDir = t.lastSettings.terraceDir;
+  look.detailStyle = t.closeup.detailStyle;
+  look.detailSeed = t.closeup.detailSeed;
+  look.closeupSize = t.closeup.closeupSize;
+  return look;
+}
+
+}  // namespace
+
+AColor TerrainMap::EvalColor(ShadeContext& sc) {
+  Interval valid = Interval::Forever();
+  Update(sc.CurTime(), valid);
+  const Point3 uvw = sc.UVW(MappingChannel());
+  const float u = uvw.x, v = uvw.y;
+  TerrainObject* terrain = findTerrain(sc);
+  const int output = outputOverride >= 0 ? outputOverride : settings_.output;
+
+  // The cap and skirt carry UV (-1, -1).
+  if (u < -0.5f) {
+    if (!colourOutput(output)) return {0.0f, 0.0f, 0.0f, 1.0f};
+    const Color& rock = settings_.material[mat::kRock].colour;
+    return {rock.r * 0.55f, rock.g * 0.5f, rock.b * 0.45f, 1.0f};
+  }
+
+  mat::LayerWeights lw;
+  float wetness = 0.0f;
+  MaskSample s;
+  if (!layerWeights(terrain, u, v, lw, wetness, s)) return grey(0.5f);
+  if (output >= 1 && output <= 5) return grey(lw.w[output - 1]);
+  if (output >= 16 && output < kRoughnessOutput)
+    return grey(s.painted[(output - 16 < 7 ? output - 16 : 7)]);
+
+  const mat::TerrainLook look = lookOf(*terrain);
+  const Point3 duvw = sc.UVWDerivative(MappingChannel());
+  mat::ShadePoint p;
+  p.u = u;
+  p.v = v;
+  p.fw = mat::filterWidthOf(look.size, duvw.x, duvw.y);
+  p.evalMaps = sc.state.doMaps;
+  const TerrainQuery query = terrain->query();
+  const SampleSource source = selectSource(query);
+  if (look.detailStyle == mat::kStyleErodedStreaks) {
+    const Point3 n = gridNormal(source, u, v);
+    p.nx = n.x;
+    p.ny = n.y;
+  }
+
+  if (output >= 6 && output <= 15) {
+    float c = 0.0f;
+    switch (output) {
+      case 6: c = s.slopeDegrees / 90.0f; break;
+      case 7: c = s.height; break;
+      case 8: c = s.wetness; break;
+      case 9: c = s.deposition; break;
+      case 10: c = s.river; break;
+      case 11: c = s.flow; break;
+      case 12: c = s.cavity; break;
+      case 13: c = s.ridges; break;
+      case 14: c = s.talus; break;
+      default: c = mat::closeupOutput(look, p, lw); break;
+    }
+    return grey(mat::clamp01(c));
+  }
+
+  const bool triplanar = settings_.triplanar != 0;
+  auto sampleMap = [&](int i) {
+    const LayerLook& l = i < mat::kMaterialLayerCount
+                             ? settings_.material[i]
+                             : settings_.painted[i - mat::kMaterialLayerCount];
+    const AColor c = sampleLayerMap(l.map, l.tile, sc, u, v, duvw, source, look.size, triplanar);
+    return mat::Rgb{c.r, c.g, c.b};
+  };
+  const mat::Rgb c =
+      mat::shadeLayers(shading_, look, p, lw, s, output == kRoughnessOutput, sampleMap);
+  return {c.r, c.g, c.b, 1.0f};
+}
