@@ -135,7 +135,7 @@ inline void applyHeightBlend(LayerWeights& lw, const float layerHeight[kLayerCou
   if (!(blend > 0.0f)) return;
   const float depth = 0.36f - blend * 0.31f;
   const float lift = blend * 0.7f;
-  float score[kLayerCount];
+  float score[kLayerCount] = {};
   float best = -1e9f;
   for (int i = 0; i < kLayerCount; ++i) {
     if (!(lw.w[i] > kVisibleWeight)) continue;

@@ -156,7 +156,8 @@ TEST(LayerWeights, PaintedLayersWithAndWithoutTheirOwnLook) {
   const LayerWeights after = layerWeightsOf(r, s, 1000.0f, 0.4f, 0.4f);
   EXPECT_NEAR(before.w[kRock], 0.5f, 1e-5f);
   for (int i = 0; i < kLayerCount; ++i) {
-    if (i != kPainted1 + 4) EXPECT_NEAR(after.w[i], before.w[i] * 0.5f, 1e-6f) << i;
+    if (i == kPainted1 + 4) continue;
+    EXPECT_NEAR(after.w[i], before.w[i] * 0.5f, 1e-6f) << i;
   }
 }
 
