@@ -33,11 +33,23 @@ bool skipPlus(const char*& first, const char* last) {
 
 }  // namespace
 
-void reportError(const std::string& message) {
+namespace {
+
+void reportLine(const char* kind, const std::string& message) {
   std::string line = message;
   std::replace(line.begin(), line.end(), '\n', ' ');
-  std::fprintf(stderr, "geolume: error: %s\n", line.c_str());
+  std::fprintf(stderr, "geolume: %s: %s\n", kind, line.c_str());
   std::fflush(stderr);
+}
+
+}  // namespace
+
+void reportError(const std::string& message) {
+  reportLine("error", message);
+}
+
+void reportWarning(const std::string& message) {
+  reportLine("warning", message);
 }
 
 void reportProgress(const GlobalOptions& options, const std::string& message) {

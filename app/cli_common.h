@@ -42,6 +42,10 @@ struct CommandError : std::runtime_error {
 // Writes "geolume: error: <message>" as one line to stderr.
 void reportError(const std::string& message);
 
+// Writes "geolume: warning: <message>" as one line to stderr (also under --quiet: it says the
+// input was not taken as given).
+void reportWarning(const std::string& message);
+
 // Progress / summary line on stdout, suppressed by --quiet.
 void reportProgress(const GlobalOptions& options, const std::string& message);
 

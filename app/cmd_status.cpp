@@ -17,10 +17,13 @@ int runStatus(const GlobalOptions& options) {
   TerrainDataInterface* data = terrainDataInterface();
   if (!data) throw CommandError("the plug-in module publishes no terrain data");
   const std::string line = data->statusLine(session.node);
-  closeTerrainSession(options);
+  TerrainSolveFields solve;
+  const bool solved = data->solveFields(session.node, 0, solve);
+  // A terrain whose grid did not fit says so in its line; the command did not do its work.
+  if (solved) closeTerrainSession(options);
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
-  return kExitOk;
+  return solved ? kExitOk : kExitFailure;
 }
 
 CommandRun setupStatus(CLI::App&) {

@@ -8,6 +8,8 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <thread>
+#include <algorithm>
 
 #include "app/cli_common.h"
 
@@ -15,18 +17,41 @@ namespace {
 
 using geolume::GlobalOptions;
 
-void addGlobalOptions(CLI::App& app, GlobalOptions& o) {
-  app.add_option("--scene", o.scene, "Load a scene file first");
-  app.add_option("--save", o.save, "Save the scene after the command (never half-written)");
+// OpenMP teams above this size gain nothing and can exhaust the runtime's thread stacks.
+int maxThreads() {
+  const unsigned hw = std::thread::hardware_concurrency();
+  return std::min(4 * int(hw ? hw : 1), 1024);
+}
+
+// An option that was given must not be empty.
+void needsText(const CLI::Option* option, const std::string& value, const char* what) {
+  if (option->count() > 0 && value.empty())
+    throw geolume::InputError(std::string(option->get_name()) + " needs " + what);
+}
+
+struct GivenOptions {
+  CLI::Option* scene = nullptr;
+  CLI::Option* save = nullptr;
+  CLI::Option* river = nullptr;
+};
+
+GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
+  GivenOptions given;
+  given.scene = app.add_option("--scene", o.scene, "Load a scene file first");
+  given.save =
+      app.add_option("--save", o.save, "Save the scene after the command (never half-written)");
   app.add_option("--set", o.sets,
                  "KEY=VALUE with KEY terrain.NAME, material.NAME or scatter.NAME; repeatable, "
                  "applied in order, a later set of the same key wins")
       ->take_all()
       ->allow_extra_args(false);
-  app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
+  given.river =
+      app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
   app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
-  app.add_option("--threads", o.threads, "OpenMP thread count")->check(CLI::PositiveNumber);
+  app.add_option("--threads", o.threads, "OpenMP thread count")
+      ->check(CLI::Range(1, maxThreads()));
   app.add_flag("--quiet", o.quiet, "No progress output");
+  return given;
 }
 
 }  // namespace
@@ -36,7 +61,7 @@ int main(int argc, char** argv) {
   app.name("geolume");
   app.require_subcommand(1);
   GlobalOptions options;
-  addGlobalOptions(app, options);
+  const GivenOptions given = addGlobalOptions(app, options);
 
   std::vector<std::pair<CLI::App*, geolume::CommandRun>> commands;
   for (const geolume::CommandInfo& info : geolume::registeredCommands()) {
@@ -57,6 +82,9 @@ int main(int argc, char** argv) {
   }
 
   try {
+    needsText(given.scene, options.scene, "a scene file name");
+    needsText(given.save, options.save, "a file name");
+    needsText(given.river, options.river, "at least two points \"X,Y;X,Y\"");
     if (options.threads > 0) omp_set_num_threads(options.threads);
     for (const auto& [sub, run] : commands)
       if (sub->parsed()) return run(options);

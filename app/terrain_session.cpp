@@ -4,6 +4,7 @@
 #include "app/terrain_session.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -25,6 +26,17 @@ namespace {
 
 [[noreturn]] void badValue(const std::string& key, const std::string& value, const char* expected) {
   throw InputError("--set " + key + "='" + value + "': expected " + expected);
+}
+
+// "lo .. hi" as a user would type the ends.
+std::string rangeText(float lo, float hi) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%g .. %g", double(lo), double(hi));
+  return text;
+}
+
+std::string rangeText(int lo, int hi) {
+  return std::to_string(lo) + " .. " + std::to_string(hi);
 }
 
 // The spline node --river makes for a terrain node.
@@ -87,12 +99,16 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
     case ParamType::kFloat: {
       float v;
       if (!parseFloat(value, v)) badValue(key, value, "a finite number");
+      if (!def->inRange(v))
+        badValue(key, value, ("a number in " + rangeText(def->fmin, def->fmax)).c_str());
       ok = block.SetValue(def->id, 0, v);
       break;
     }
     case ParamType::kInt: {
       int v;
       if (!parseInt(value, v)) badValue(key, value, "an integer");
+      if (!def->inRange(v))
+        badValue(key, value, ("an integer in " + rangeText(def->imin, def->imax)).c_str());
       ok = block.SetValue(def->id, 0, v);
       break;
     }
@@ -120,12 +136,16 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
   loadPluginModule(defaultModulePath());
   Scene& scene = theScene();
   if (!options.scene.empty()) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(options.scene, ec))
-      throw InputError("cannot read scene '" + options.scene + "': no such file");
     std::string error;
-    if (!loadScene(options.scene, &error))
+    std::vector<std::string> clamped;
+    if (!loadScene(options.scene, &error, &clamped))
       throw InputError("cannot load scene '" + options.scene + "': " + error);
+    if (!clamped.empty()) {
+      std::string list;
+      for (const std::string& c : clamped) list += (list.empty() ? "" : ", ") + c;
+      reportWarning("scene '" + options.scene + "': values outside their ranges were clamped: " +
+                    list);
+    }
   }
   if (options.name.empty()) throw InputError("--name must not be empty");
 

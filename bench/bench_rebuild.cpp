@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "solver/records.h"
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 #include "terrain/terrain_mesh.h"
 
 namespace {

@@ -96,3 +96,9 @@ IOResult ILoad::ReadString(std::string& s) {
 ReferenceTarget* ILoad::refAt(int32_t index) const {
   return index >= 0 && size_t(index) < table_.size() ? table_[index] : nullptr;
 }
+
+void ILoad::noteClamped(const std::string& what) {
+  for (const std::string& c : clamped_)
+    if (c == what) return;
+  clamped_.push_back(what);
+}

@@ -73,6 +73,10 @@ class GEOLUME_HOST_API ILoad {
   // The target at index, null for -1 or an index out of the table.
   ReferenceTarget* refAt(int32_t index) const;
 
+  // Values the readers brought into range while loading ("Class.parameter", each once).
+  void noteClamped(const std::string& what);
+  const std::vector<std::string>& clamped() const { return clamped_; }
+
  private:
   struct Open {
     uint16_t id;
@@ -85,4 +89,5 @@ class GEOLUME_HOST_API ILoad {
   size_t pos_ = 0;
   std::vector<Open> open_;
   std::vector<ReferenceTarget*> table_;
+  std::vector<std::string> clamped_;
 };

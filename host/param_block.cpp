@@ -5,6 +5,10 @@
 #include "host/param_block.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include <algorithm>
 #include <cassert>
 
 #include "host/chunk_io.h"
@@ -481,6 +485,43 @@ bool readKeys(ILoad* iload, KeyTrack<V>& track) {
   return true;
 }
 
+// A loaded float in the parameter's range; NaN becomes the default. True when it changed.
+bool clampLoaded(const ParamDef& d, float& v) {
+  const float in = v;
+  if (std::isnan(v)) v = d.fdef;
+  v = std::min(std::max(v, d.fmin), d.fmax);
+  return std::bit_cast<uint32_t>(v) != std::bit_cast<uint32_t>(in);
+}
+
+bool clampLoaded(const ParamDef& d, int& v) {
+  const int in = v;
+  v = std::min(std::max(v, d.imin), d.imax);
+  return v != in;
+}
+
+// Colours have no range; a component that is not a number takes the default's.
+bool clampLoaded(const ParamDef& d, Color& c) {
+  bool changed = false;
+  float* parts[] = {&c.r, &c.g, &c.b};
+  const float defs[] = {d.cdef.r, d.cdef.g, d.cdef.b};
+  for (int k = 0; k < 3; ++k)
+    if (std::isnan(*parts[k])) {
+      *parts[k] = defs[k];
+      changed = true;
+    }
+  return changed;
+}
+
+template <typename V>
+bool clampKeys(const ParamDef& d, KeyTrack<V>& track) {
+  if (track.keys().empty()) return false;
+  std::vector<Key<V>> keys = track.keys();
+  bool changed = false;
+  for (auto& k : keys) changed = clampLoaded(d, k.value) || changed;
+  if (changed) track.assign(std::move(keys));
+  return changed;
+}
+
 }  // namespace
 
 IOResult IParamBlock2::Load(ILoad* iload) {
@@ -537,6 +578,29 @@ IOResult IParamBlock2::Load(ILoad* iload) {
           }
         }
         if (!ok) return IOResult::kError;
+        // Old or hand-edited files still open: values outside the parameter's range are brought
+        // into it (the block holds only what its setters could have stored), and the load says
+        // which.
+        bool clamped = false;
+        switch (d.type) {
+          case ParamType::kFloat:
+            clamped = clampLoaded(d, s.f);
+            clamped = clampKeys(d, s.fkeys) || clamped;
+            break;
+          case ParamType::kInt:
+            clamped = clampLoaded(d, s.i);
+            break;
+          case ParamType::kColor:
+            clamped = clampLoaded(d, s.c);
+            clamped = clampKeys(d, s.ckeys) || clamped;
+            break;
+          default:
+            break;
+        }
+        if (clamped) {
+          const char* owner = desc_->ClassDescriptor() ? desc_->ClassDescriptor()->ClassName() : "";
+          iload->noteClamped(std::string(owner) + "." + d.name);
+        }
         assignSlot(i, s);
       }
     }

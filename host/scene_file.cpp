@@ -4,9 +4,12 @@
 // index whatever the order. Loading builds a separate scene and swaps it in only at the end.
 #include "host/scene_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -330,8 +333,10 @@ struct Loader {
 
 }  // namespace
 
-bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error) {
+bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error,
+                        std::vector<std::string>* clamped) {
   if (error) error->clear();
+  if (clamped) clamped->clear();
   if (size < kPreambleBytes + 8 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
     return fail(error, "not a geolume scene file");
   uint32_t version;
@@ -357,6 +362,7 @@ bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error) {
     if (ok) {
       theScene().takeNodesFrom(loaded);
       GetCOREInterface()->SetTime(loader.time);
+      if (clamped) *clamped = in.clamped();
     }
   }
   return ok;
@@ -384,10 +390,38 @@ bool saveScene(const std::string& path, std::string* error) {
   return true;
 }
 
-bool loadScene(const std::string& path, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return fail(error, "cannot read " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  if (f.bad()) return fail(error, "cannot read " + path);
-  return loadSceneFromBytes(bytes.data(), bytes.size(), error);
+bool loadScene(const std::string& path, std::string* error, std::vector<std::string>* clamped) {
+  // Not blocking: a FIFO or device at path is refused, never waited on.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(error, errno == ENOENT ? "no such file" : std::strerror(errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return fail(error, std::strerror(e));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return fail(error, S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file");
+  }
+  std::vector<uint8_t> bytes;
+  try {
+    bytes.resize(size_t(st.st_size));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    return fail(error, "the file is too large to load");
+  }
+  size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int e = n < 0 ? errno : 0;
+      ::close(fd);
+      return fail(error, e ? std::strerror(e) : "the file changed while it was read");
+    }
+    got += size_t(n);
+  }
+  ::close(fd);
+  return loadSceneFromBytes(bytes.data(), bytes.size(), error, clamped);
 }

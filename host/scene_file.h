@@ -14,9 +14,13 @@
 // The current scene as file bytes; false (with error) when an object's class cannot be recreated.
 GEOLUME_HOST_API bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* error = nullptr);
 // Replaces the current scene (and clears the undo history) only when the whole file loaded.
+// clamped, when given, receives the parameters ("Class.name") whose stored values were brought
+// into their ranges.
 GEOLUME_HOST_API bool loadSceneFromBytes(const uint8_t* data, size_t size,
-                                         std::string* error = nullptr);
+                                         std::string* error = nullptr,
+                                         std::vector<std::string>* clamped = nullptr);
 
 // Writes a temporary file beside path and renames it over path, so path is never half written.
 GEOLUME_HOST_API bool saveScene(const std::string& path, std::string* error = nullptr);
-GEOLUME_HOST_API bool loadScene(const std::string& path, std::string* error = nullptr);
+GEOLUME_HOST_API bool loadScene(const std::string& path, std::string* error = nullptr,
+                                std::vector<std::string>* clamped = nullptr);

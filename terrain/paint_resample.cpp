@@ -53,7 +53,6 @@ void ensurePaint(TerrainObject& t) {
     return;
   }
   t.paintTexels = resamplePaintTexels(t.paintTexels, r, wanted);
-  ++t.paintRevision;
   t.paintResolution = wanted;
-  t.paintedRegion.everything = true;
+  t.paintChangedEverywhere(false);
 }

@@ -7,7 +7,7 @@
 #include "common/terrain_data_api.h"
 #include "solver/gpu/fallback.h"
 #include "terrain/terrain_object.h"
-#include "terrain/terrain_status.h"
+#include "terrain/status_line.h"
 
 namespace {
 

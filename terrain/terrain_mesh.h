@@ -7,7 +7,7 @@
 #include "solver/hd.h"
 #include "solver/records.h"
 #include "solver/scalar.h"
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 
 // Mapping channels of the terrain mesh.
 constexpr int kChannelColour = 0;   // preview colour (r, g, b)

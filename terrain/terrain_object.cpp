@@ -19,7 +19,8 @@
 #include "terrain/terrain_create.h"
 #include "terrain/terrain_mesh.h"
 #include "terrain/terrain_params.h"
-#include "terrain/terrain_status.h"
+#include "terrain/status_line.h"
+#include "terrain/tools_rollout_state.h"
 
 using namespace terrain_param;
 
@@ -217,7 +218,7 @@ void TerrainObject::rebuild(TimeValue t) {
   readDisplacementSettings(t, ivalid);
 
   if (!paintTexels.empty() && pblock) {
-    const int wanted = 1024 << std::clamp(pblock->GetInt(kPaintRes, 0), 0, 2);
+    const int wanted = paintResolutionFor(pblock->GetInt(kPaintRes, 0));
     if (wanted != paintResolution) ensurePaint(*this);
   }
 
@@ -253,6 +254,42 @@ void TerrainObject::rebuild(TimeValue t) {
     refreshKey = k;
   }
   refreshStatus();
+}
+
+std::vector<float>& TerrainObject::sculptGridForEdit() {
+  if (sculptGrid.size() != kSculptCells) sculptGrid.assign(kSculptCells, 0.0f);
+  return sculptGrid;
+}
+
+std::vector<uint8_t>& TerrainObject::paintTexelsForEdit() {
+  ensurePaint(*this);
+  return paintTexels;
+}
+
+void TerrainObject::sculptChanged(bool notify) {
+  ++sculptRevision;
+  if (notify) notifyEdit();
+}
+
+void TerrainObject::paintChanged(float u0, float v0, float u1, float v1, bool notify) {
+  ++paintRevision;
+  paintedRegion.include(u0, v0, u1, v1);
+  if (notify) notifyEdit();
+}
+
+void TerrainObject::paintChangedEverywhere(bool notify) {
+  ++paintRevision;
+  paintedRegion.everything = true;
+  if (notify) notifyEdit();
+}
+
+void TerrainObject::editFinished() {
+  queueMaterialRefresh(this);
+}
+
+void TerrainObject::notifyEdit() {
+  InvalidateMesh();
+  NotifyDependents(Interval::Forever(), kPartAll, RefMessage::kChange);
 }
 
 TerrainQuery TerrainObject::query() const {

@@ -14,7 +14,7 @@
 #include "host/simple_object.h"
 #include "common/class_ids.h"
 #include "solver/records.h"
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 
 class Texmap;
 
@@ -23,6 +23,14 @@ class Texmap;
 struct PaintedRegion {
   float minU = 1.0f, minV = 1.0f, maxU = 0.0f, maxV = 0.0f;
   bool everything = true;
+
+  // Widens the rectangle to hold (u0, v0)..(u1, v1).
+  void include(float u0, float v0, float u1, float v1) {
+    minU = u0 < minU ? u0 : minU;
+    minV = v0 < minV ? v0 : minV;
+    maxU = u1 > maxU ? u1 : maxU;
+    maxV = v1 > maxV ? v1 : maxV;
+  }
 };
 
 // The close-up and displacement settings read at the last rebuild (render-time build and
@@ -87,6 +95,26 @@ class TerrainObject : public SimpleObject2 {
   // What the mask queries read.
   TerrainQuery query() const;
 
+  // Hand edits (brush dabs, their undo and redo, the clear buttons, load, paint resampling) go
+  // through these, which own the rules of a change: the revision that keys the next solve or
+  // material refresh, the painted region the material redraws, and, with notify, the cached mesh
+  // marked invalid and the dependents told that everything changed.
+  //
+  // The sculpt grid at its full kSculptCells (new offsets 0), ready for a dab.
+  std::vector<float>& sculptGridForEdit();
+  // The painted layers at the resolution paintRes asks for (made or resampled), ready for a dab.
+  std::vector<uint8_t>& paintTexelsForEdit();
+  // After the sculpt grid changed: sculptRevision rises.
+  void sculptChanged(bool notify = true);
+  // After the painted layers changed inside (u0, v0)..(u1, v1): paintRevision rises and the painted
+  // region grows to hold the rectangle.
+  void paintChanged(float u0, float v0, float u1, float v1, bool notify = true);
+  // After any painted texel may have changed: paintRevision rises and the whole map counts as
+  // painted.
+  void paintChangedEverywhere(bool notify = true);
+  // At the end of a stroke or stamp: the material redraws its viewport texture shortly.
+  void editFinished();
+
   // Fields, in declaration order. Published fields are read directly by other parts.
   IParamBlock2* pblock = nullptr;
   int32_t markRevision = 0;
@@ -116,6 +144,9 @@ class TerrainObject : public SimpleObject2 {
 
   // How many solves this object has run for its viewport result (for tests and status).
   int viewSolveCount = 0;
+
+ private:
+  void notifyEdit();
 };
 
 // The terrain whose base object is on node, or null. Inline so hosts that load the plug-in

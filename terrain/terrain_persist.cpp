@@ -101,8 +101,7 @@ IOResult TerrainObject::Load(ILoad* iload) {
     }
     iload->CloseChunk();
   }
-  ++sculptRevision;
-  ++paintRevision;
-  paintedRegion.everything = true;
+  sculptChanged(false);
+  paintChangedEverywhere(false);
   return SimpleObject2::Load(iload);
 }

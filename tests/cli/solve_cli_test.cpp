@@ -100,15 +100,23 @@ TEST_F(SolveCli, SolveKeyIsThatOfTheSettingsWithoutUseGpu) {
   }
 }
 
-TEST_F(SolveCli, ResolutionAndSizeClampedAsANewTerrainsSettings) {
+// The command line refuses values outside a parameter's range (the terrain's own read clamps
+// are tested on the object); the ends of the ranges solve as given.
+TEST_F(SolveCli, ResolutionAndSizeAtTheEndsOfTheirRanges) {
+  for (const char* sets : {"--set terrain.resolution=5", "--set terrain.size=0",
+                           "--set terrain.resolution=17 --set terrain.size=-3.5"}) {
+    const RunResult r = geolume("--quiet solve --dump " + (root_ / "r").string() + " " + sets);
+    EXPECT_EQ(r.code, 2) << sets;
+    EXPECT_FALSE(fs::exists(root_ / "r")) << sets;
+  }
   struct Case {
     const char* sets;
     int resolution;
     double size;
   };
-  const Case cases[] = {{"--set terrain.resolution=5", 16, 1000.0},
-                        {"--set terrain.resolution=-40 --set terrain.size=0", 16, 1.0},
-                        {"--set terrain.resolution=17 --set terrain.size=-3.5", 17, 1.0}};
+  const Case cases[] = {{"--set terrain.resolution=16", 16, 1000.0},
+                        {"--set terrain.resolution=16 --set terrain.size=1", 16, 1.0},
+                        {"--set terrain.resolution=17 --set terrain.size=2.5", 17, 2.5}};
   for (const Case& c : cases) {
     const fs::path dir = root_ / "c";
     const RunResult r = geolume("--quiet solve --dump " + dir.string() + kNoErosion + " " + c.sets);
@@ -122,10 +130,10 @@ TEST_F(SolveCli, ResolutionAndSizeClampedAsANewTerrainsSettings) {
   }
 }
 
-TEST_F(SolveCli, ResolutionAbove2048IsCut) {
+TEST_F(SolveCli, LargestResolutionSolvesItsWholeGrid) {
   const fs::path dir = root_ / "big";
   const RunResult r = geolume("--quiet solve --dump " + dir.string() + kNoErosion +
-                              " --set terrain.resolution=5000 --set terrain.octaves=1");
+                              " --set terrain.resolution=2048 --set terrain.octaves=1");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(readSummary(dir)["resolution"], 2048);
   EXPECT_EQ(fs::file_size(dir / "height.f32"), 2048u * 2048u * 4u);

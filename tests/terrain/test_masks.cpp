@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 
 namespace {
 

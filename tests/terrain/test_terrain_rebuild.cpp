@@ -20,7 +20,8 @@
 #include "terrain/terrain_create.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
-#include "terrain/terrain_status.h"
+#include "terrain/status_line.h"
+#include "terrain/tools_rollout_state.h"
 
 namespace {
 
@@ -673,3 +674,49 @@ TEST(TerrainStatus, LineShowsGridCellDeviceTimeRiverAndRender) {
 }
 
 }  // namespace
+
+// The edit calls keep the rules of a hand edit: a sculpt edit forces a new solve, a paint edit
+// only a new mesh with a widened painted region, and the end of an edit queues the material
+// refresh.
+TEST(TerrainEdit, EditsRaiseTheirRevisionAndRebuildWhatTheyChange) {
+  drainTimers();
+  Quick q;
+  q.t->UpdateMesh(0);
+  ASSERT_EQ(q.t->viewSolveCount, 1);
+
+  std::vector<float>& grid = q.t->sculptGridForEdit();
+  ASSERT_EQ(grid.size(), kSculptCells);
+  grid[512 * 1024 + 512] = 5.0f;
+  const int sculpt = q.t->sculptRevision;
+  q.t->sculptChanged();
+  EXPECT_EQ(q.t->sculptRevision, sculpt + 1);
+  EXPECT_TRUE(q.t->ivalid.Empty());  // the mesh is out of date
+  q.t->UpdateMesh(0);
+  EXPECT_EQ(q.t->viewSolveCount, 2);  // the sculpt revision is part of the solve key
+
+  std::vector<uint8_t>& paint = q.t->paintTexelsForEdit();
+  ASSERT_EQ(paint.size(), size_t(q.t->paintResolution) * q.t->paintResolution * 8);
+  q.t->paintedRegion = PaintedRegion{};
+  q.t->paintedRegion.everything = false;
+  const int painted = q.t->paintRevision;
+  q.t->paintChanged(0.2f, 0.3f, 0.4f, 0.5f);
+  q.t->paintChanged(0.1f, 0.35f, 0.3f, 0.6f);
+  EXPECT_EQ(q.t->paintRevision, painted + 2);
+  EXPECT_FALSE(q.t->paintedRegion.everything);
+  EXPECT_FLOAT_EQ(q.t->paintedRegion.minU, 0.1f);
+  EXPECT_FLOAT_EQ(q.t->paintedRegion.minV, 0.3f);
+  EXPECT_FLOAT_EQ(q.t->paintedRegion.maxU, 0.4f);
+  EXPECT_FLOAT_EQ(q.t->paintedRegion.maxV, 0.6f);
+  q.t->UpdateMesh(0);
+  EXPECT_EQ(q.t->viewSolveCount, 2);  // paint needs no new solve
+
+  q.t->paintChangedEverywhere(false);
+  EXPECT_TRUE(q.t->paintedRegion.everything);
+  EXPECT_FALSE(q.t->ivalid.Empty());  // without notify the mesh stays
+
+  drainTimers();
+  EXPECT_FALSE(materialRefreshPending(q.t));
+  q.t->editFinished();
+  EXPECT_TRUE(materialRefreshPending(q.t));
+  drainTimers();
+}

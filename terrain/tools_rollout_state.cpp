@@ -1,6 +1,7 @@
 // The Tools rollout state behind the status line: the edited terrain and the line it shows.
-#include "terrain/terrain_status.h"
+#include "terrain/tools_rollout_state.h"
 
+#include "terrain/status_line.h"
 #include "terrain/terrain_object.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Mask grids of a solve result: normalised water, deposition and droplet flow, cavity and ridges
 // from the difference to a twice box-blurred height field, and talus from the slope field and its
 // blur. The box filter keeps a running sum per row and per column, so it costs O(1) per cell.
-#include "terrain/masks.h"
+#include "terrain/mask_grids.h"
 
 #include <algorithm>
 #include <memory>
@@ -83,12 +83,6 @@ float largest(const float* a, size_t count) {
 }
 
 }  // namespace
-
-PaintLayers paintLayersOf(const std::vector<uint8_t>& texels, int resolution) {
-  if (resolution <= 0 || texels.size() != static_cast<size_t>(resolution) * resolution * 8)
-    return {};
-  return {texels.data(), resolution};
-}
 
 void heightRange(const float* h, size_t count, float& lowest, float& highest) {
   if (count == 0) {
@@ -229,28 +223,4 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   boxBlur(sl, ta, n, 3 * r, scratch.get());
 #pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) ta[i] = talusMask(sl[i], ta[i]);
-}
-
-SampleSource selectSource(const TerrainQuery& q) {
-  SampleSource s;
-  const SolveResult* vr = q.viewResult;
-  const SolveResult* rr = q.renderResult;
-  const bool useRender =
-      rr != nullptr && q.renderMasks != nullptr && rr->resolution > (vr ? vr->resolution : 0) &&
-      q.renderViewKey == q.viewKey && q.renderMasks->wetness.size() == rr->height.size();
-  const auto from = [&s](const SolveResult& r, const MaskGrids* masks, float lo, float hi) {
-    s.heights = r.height.data();
-    s.heightCount = r.height.size();
-    s.masks = masks;
-    s.river = r.riverMask.data();
-    s.riverCount = r.riverMask.size();
-    s.n = r.resolution;
-    s.lowestZ = lo;
-    s.highestZ = hi;
-  };
-  if (useRender)
-    from(*rr, q.renderMasks, q.renderLowestZ, q.renderHighestZ);
-  else if (vr != nullptr)
-    from(*vr, q.viewMasks, q.lowestZ, q.highestZ);
-  return s;
 }

@@ -1,0 +1,22 @@
+// The Tools rollout state behind the status line: the terrain being edited, whether the rollout
+// is open, and the line it shows (kept while the rollout is open for the edited terrain).
+#pragma once
+
+#include <string>
+
+class TerrainObject;
+
+// The terrain whose rollouts are open in the command panel, or null.
+TerrainObject* editedTerrain();
+void setEditedTerrain(TerrainObject* terrain);
+// Clears editedTerrain when it is terrain (a dying terrain calls this).
+void forgetEditedTerrain(TerrainObject* terrain);
+
+// Whether the Tools rollout is open, and the text its status line shows.
+bool toolsRolloutOpen();
+void setToolsRolloutOpen(bool open);
+const std::string& toolsStatusLine();
+
+// Rewrites the status line from editedTerrain; nothing happens unless the Tools rollout is open
+// and a terrain is being edited.
+void refreshStatus();
