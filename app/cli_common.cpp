@@ -107,7 +107,7 @@ bool parseBool(const std::string& text, bool& out) {
   return false;
 }
 
-bool parseColor(const std::string& text, float out[3]) {
+bool parseVector3(const std::string& text, float out[3]) {
   float c[3];
   size_t start = 0;
   for (int i = 0; i < 3; ++i) {
@@ -115,9 +115,18 @@ bool parseColor(const std::string& text, float out[3]) {
     const bool lastPart = i == 2;
     if (lastPart != (comma == std::string::npos)) return false;
     const std::string part = text.substr(start, lastPart ? std::string::npos : comma - start);
-    if (!parseFloat(part, c[i]) || c[i] < 0.0f || c[i] > 1.0f) return false;
+    if (!parseFloat(part, c[i])) return false;
     start = comma + 1;
   }
+  std::copy(c, c + 3, out);
+  return true;
+}
+
+bool parseColor(const std::string& text, float out[3]) {
+  float c[3];
+  if (!parseVector3(text, c)) return false;
+  for (float x : c)
+    if (x < 0.0f || x > 1.0f) return false;
   std::copy(c, c + 3, out);
   return true;
 }

@@ -80,6 +80,8 @@ bool parseFloat(const std::string& text, float& out);
 bool parseBool(const std::string& text, bool& out);
 // "r,g,b" with each component a float in 0..1.
 bool parseColor(const std::string& text, float out[3]);
+// "x,y,z" with each component a finite float.
+bool parseVector3(const std::string& text, float out[3]);
 
 // One --set: KEY = group.NAME, group one of terrain, material, scatter.
 struct SetAssignment {

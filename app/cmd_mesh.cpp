@@ -1,7 +1,13 @@
-// geolume mesh --out FILE: builds the terrain's viewport mesh the way the host asks for it
-// (BuildMesh through the cached-mesh request) and writes it as .obj, .ply or .glb.
+// geolume mesh --out FILE [--render [--camera X,Y,Z] [--target X,Y,Z] [--fov DEG]]: builds the
+// terrain's viewport mesh the way the host asks for it (BuildMesh through the cached-mesh
+// request), or with --render the mesh a renderer gets inside a render (pre-render notification,
+// GetRenderMesh through the renderer's view, post-render), and writes it as .obj, .ply or .glb.
+// With --camera the view carries a camera at that world point looking at --target, so the
+// terrain meshes its camera grid when "adaptive" is on.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +15,10 @@
 #include "app/mesh_export.h"
 #include "app/terrain_session.h"
 #include "common/terrain_data_api.h"
+#include "host/core.h"
+#include "host/object.h"
 #include "host/simple_object.h"
+#include "host/view.h"
 
 namespace geolume {
 
@@ -18,40 +27,113 @@ namespace {
 struct MeshOptions {
   std::string out;
   bool render = false;
+  std::string camera;
+  std::string target;
+  float fovDegrees = 45.0f;
 };
 MeshOptions gMesh;
+
+// Output size of the renderer's view.
+constexpr int kRenderWidth = 1920;
+constexpr int kRenderHeight = 1080;
+
+Point3 pointOption(const std::string& text, const char* option) {
+  float v[3];
+  if (!parseVector3(text, v))
+    throw InputError(std::string(option) + " '" + text + "': expected X,Y,Z (finite numbers)");
+  return {v[0], v[1], v[2]};
+}
+
+// The renderer's view: a camera from --camera and --target, or none (identity).
+View renderView(const CLI::App& command) {
+  View view;
+  view.screenW = kRenderWidth;
+  view.screenH = kRenderHeight;
+  view.flags = kViewRenderMeshDisplaced;
+  const bool camera = command.count("--camera") > 0;
+  if (!camera && (command.count("--target") > 0 || command.count("--fov") > 0))
+    throw InputError("--target and --fov need --camera");
+  if (!camera) return view;
+  const Point3 eye = pointOption(gMesh.camera, "--camera");
+  const Point3 target = command.count("--target") > 0 ? pointOption(gMesh.target, "--target")
+                                                      : Point3(0.0f, 0.0f, 0.0f);
+  if (Length(target - eye) <= 0.0f) throw InputError("--camera and --target must differ");
+  if (!(gMesh.fovDegrees > 0.0f && gMesh.fovDegrees < 180.0f))
+    throw InputError("--fov must lie between 0 and 180 degrees");
+  view.fov = gMesh.fovDegrees * 3.14159265f / 180.0f;
+  view.worldToView = Inverse(lookAtTransform(eye, target));
+  return view;
+}
+
+// A render of one frame at time 0 around the request, as a renderer brackets its work.
+struct RenderBracket {
+  RenderState& state = GetCOREInterface()->renderState();
+  RenderBracket() {
+    state.beginRender(0);
+    state.beginFrame(0);
+  }
+  ~RenderBracket() {
+    state.endFrame(0);
+    state.endRender(0);
+  }
+};
+
+const CLI::App* gCommand = nullptr;
 
 int runMesh(const GlobalOptions& options) {
   MeshFormat format;
   if (!meshFormatFromPath(gMesh.out, format))
     throw InputError("unknown mesh format of '" + gMesh.out + "' (use .obj, .ply or .glb)");
-  if (gMesh.render) throw InputError("--render is not supported yet");
+  if (!gMesh.render &&
+      (gCommand->count("--camera") || gCommand->count("--target") || gCommand->count("--fov")))
+    throw InputError("--camera, --target and --fov need --render");
+  View view = renderView(*gCommand);
   SessionGuard guard;
   const TerrainSession ts = openTerrainSession(options);
   // The terrain is a procedural object of the host's kind: its cached mesh, rebuilt on request.
   auto* object = static_cast<SimpleObject2*>(ts.terrain);
-  const Mesh& mesh = object->GetMesh(0);
+  const Mesh* mesh = &object->GetMesh(0);
+  std::unique_ptr<Mesh> owned;
+  if (gMesh.render) {
+    RenderBracket render;
+    bool needDelete = false;
+    Mesh* m = object->GetRenderMesh(0, ts.node, view, needDelete);
+    if (!m) throw CommandError("the terrain gave no render mesh");
+    if (needDelete) owned.reset(m);
+    mesh = m;
+  }
   TerrainDataInterface* data = terrainDataInterface();
   TerrainSolveFields solve;
   if (!data || !data->solveFields(ts.node, 0, solve))
     throw CommandError("the terrain's grid could not be allocated");
   try {
-    writeMeshFile(mesh, gMesh.out);
+    writeMeshFile(*mesh, gMesh.out);
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }
-  char line[512];
-  std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s",
-                mesh.numVerts(), mesh.numFaces(), solve.resolution, solve.device.c_str(),
-                gMesh.out.c_str());
+  char line[640];
+  if (gMesh.render)
+    std::snprintf(line, sizeof line, "render mesh %d vertices, %d faces (%s) -> %s",
+                  mesh->numVerts(), mesh->numFaces(),
+                  owned ? "render-time build" : "the viewport mesh: render detail off or not finer",
+                  gMesh.out.c_str());
+  else
+    std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s",
+                  mesh->numVerts(), mesh->numFaces(), solve.resolution, solve.device.c_str(),
+                  gMesh.out.c_str());
   reportProgress(options, line);
+  if (gMesh.render) reportProgress(options, data->statusLine(ts.node));
   closeTerrainSession(options);
   return kExitOk;
 }
 
 CommandRun setupMesh(CLI::App& command) {
+  gCommand = &command;
   command.add_option("--out", gMesh.out, "Mesh file to write: .obj, .ply or .glb")->required();
   command.add_flag("--render", gMesh.render, "Write the render-time mesh instead");
+  command.add_option("--camera", gMesh.camera, "Render camera position X,Y,Z (world)");
+  command.add_option("--target", gMesh.target, "Point the camera looks at, X,Y,Z (default 0,0,0)");
+  command.add_option("--fov", gMesh.fovDegrees, "Camera field of view in degrees (default 45)");
   return &runMesh;
 }
 

@@ -19,3 +19,8 @@ __attribute__((constructor)) void onProcessAttach() {
 void* moduleHandle() {
   return gModule;
 }
+
+void* moduleOfAddress(const void* address) {
+  Dl_info info{};
+  return address && dladdr(address, &info) ? info.dli_fbase : nullptr;
+}

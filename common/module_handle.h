@@ -5,3 +5,6 @@
 // The base address of the module (or program) this code was linked into; null only if the
 // loader could not say.
 void* moduleHandle();
+
+// The base address of the module (or program) that holds code address, or null when none does.
+void* moduleOfAddress(const void* address);

@@ -30,6 +30,12 @@ bool BitmapTex::SetMapName(const std::string& path, std::string* error) {
   return true;
 }
 
+void BitmapTex::LoadMapFiles(TimeValue) {
+  if (image_ || path_.empty()) return;
+  auto image = std::make_shared<FloatImage>();
+  if (readPng(path_, *image, nullptr)) image_ = std::move(image);
+}
+
 AColor BitmapTex::sample(float u, float v) const {
   if (!image_ || image_->empty()) return {0.0f, 0.0f, 0.0f, 1.0f};
   const FloatImage& im = *image_;
@@ -42,7 +48,9 @@ AColor BitmapTex::sample(float u, float v) const {
   const int y0 = wrapIndex(static_cast<long long>(y0f), im.height);
   const int x1 = x0 + 1 == im.width ? 0 : x0 + 1;
   const int y1 = y0 + 1 == im.height ? 0 : y0 + 1;
-  auto texel = [&im](int x, int y) { return &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4]; };
+  auto texel = [&im](int x, int y) {
+    return &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4];
+  };
   const float* a = texel(x0, y0);
   const float* b = texel(x1, y0);
   const float* c = texel(x0, y1);

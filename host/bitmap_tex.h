@@ -28,6 +28,10 @@ class GEOLUME_HOST_API BitmapTex : public Texmap {
   AColor EvalColor(ShadeContext& sc) override;
   AColor sample(float u, float v) const;
 
+  // Reads the named file when the map has no image (it was missing when the name was set or
+  // the scene loaded); the map stays black while it cannot be read.
+  void LoadMapFiles(TimeValue t) override;
+
   ReferenceTarget* Clone(RemapDir& remap) override;
   // The file name; loading reads the file again (a file gone since leaves the map black).
   IOResult Save(ISave* isave) override;

@@ -13,6 +13,7 @@ constexpr SClass_ID kNodeClassId = 0x1;
 constexpr SClass_ID kParamBlock2ClassId = 0x82;
 constexpr SClass_ID kMaterialClassId = 0xC00;
 constexpr SClass_ID kTexmapClassId = 0xC10;
+constexpr SClass_ID kRendererClassId = 0x900;
 
 class Class_ID {
  public:

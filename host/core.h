@@ -1,13 +1,16 @@
 // The host's core interface: current time, animate mode, view redraws, and the way to the
-// scene, render state, message loop and message/script log. One per process, main thread only.
+// scene, render state and render view, the active viewport, message loop and message/script
+// log. One per process, main thread only.
 #pragma once
 
 #include "host/api.h"
 #include "host/interval.h"
 #include "host/message_loop.h"
 #include "host/render_state.h"
+#include "host/render_view.h"
 #include "host/scene.h"
 #include "host/ui_log.h"
+#include "host/viewport.h"
 
 class GEOLUME_HOST_API Interface {
  public:
@@ -28,6 +31,10 @@ class GEOLUME_HOST_API Interface {
   Scene& scene() { return theScene(); }
   RenderState& renderState() { return render_; }
   bool IsRenderActive() const { return render_.IsRenderActive(); }
+  // The viewport the user works in; not alive while no viewport is shown.
+  ViewExp& GetActiveViewExp() { return activeView_; }
+  // Whether renders use the active viewport, else which node is the render view.
+  RenderViewSettings& renderView() { return renderView_; }
   MessageLoop& messageLoop() { return theMessageLoop(); }
   UiLog& ui() { return theUiLog(); }
 
@@ -37,6 +44,8 @@ class GEOLUME_HOST_API Interface {
   int redraws_ = 0;
   TimeValue lastRedrawTime_ = 0;
   RenderState render_;
+  ViewExp activeView_;
+  RenderViewSettings renderView_;
 };
 
 GEOLUME_HOST_API Interface* GetCOREInterface();

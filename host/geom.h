@@ -10,6 +10,11 @@ struct Point2 {
   float x = 0, y = 0;
 };
 
+// A pixel position on a viewport or screen: x to the right, y down from the top-left corner.
+struct IPoint2 {
+  int x = 0, y = 0;
+};
+
 struct Point3 {
   float x = 0, y = 0, z = 0;
   constexpr Point3() = default;

@@ -6,7 +6,16 @@
 #include <string>
 
 #include "host/api.h"
+#include "host/geom.h"
 #include "host/reference.h"
+
+class INode;
+class Mesh;
+class RenderItemContainer;
+class View;
+class ViewExp;
+struct UpdateDisplayContext;
+struct UpdateNodeContext;
 
 class GEOLUME_HOST_API Object : public ReferenceTarget {
  public:
@@ -27,11 +36,43 @@ class GEOLUME_HOST_API Object : public ReferenceTarget {
     (void)t;
     return 0;
   }
+
+  // The viewport asks for the items that draw the object for one node (none by default); false
+  // when the object cannot give them.
+  virtual bool UpdatePerNodeItems(const UpdateDisplayContext& display, UpdateNodeContext& node,
+                                  RenderItemContainer& items) {
+    (void)display, (void)node, (void)items;
+    return true;
+  }
+  // Whether the object, shown by inode in vpt, is hit by the pick of the given hit region type
+  // at p (screen pixels); 1 on a hit.
+  virtual int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags,
+                      const IPoint2* p, ViewExp* vpt) {
+    (void)t, (void)inode, (void)type, (void)crossing, (void)flags, (void)p, (void)vpt;
+    return 0;
+  }
+  // Bounding box in object space, and in world space through inode's object transform. Empty
+  // by default.
+  virtual void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) {
+    (void)t, (void)inode, (void)vpt;
+    box.Init();
+  }
+  virtual void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) {
+    (void)t, (void)inode, (void)vpt;
+    box.Init();
+  }
 };
 
 class GEOLUME_HOST_API GeomObject : public Object {
  public:
   SClass_ID SuperClassID() override { return kGeomObjectClassId; }
+  // The mesh a renderer draws for inode seen through view. needDelete says whether the caller
+  // owns the mesh and must delete it. Null when the object has no mesh.
+  virtual Mesh* GetRenderMesh(TimeValue t, INode* inode, View& view, bool& needDelete) {
+    (void)t, (void)inode, (void)view;
+    needDelete = false;
+    return nullptr;
+  }
 };
 
 // What evaluating a node gives: the object at the top of its (here: one-element) stack.

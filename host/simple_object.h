@@ -31,9 +31,20 @@ class GEOLUME_HOST_API SimpleObject2 : public GeomObject {
   // A new triangle object holding a copy of the mesh at t; null for any other type.
   virtual Object* ConvertToType(TimeValue t, const Class_ID& type);
 
-  // Bounding box of the mesh at t, in object space and through tm.
-  virtual Box3 GetLocalBoundBox(TimeValue t);
-  virtual Box3 GetWorldBoundBox(TimeValue t, const Matrix3& tm);
+  // The mesh at t itself (the caller must not delete it).
+  Mesh* GetRenderMesh(TimeValue t, INode* inode, View& view, bool& needDelete) override;
+
+  // One item drawing the mesh.
+  bool UpdatePerNodeItems(const UpdateDisplayContext& display, UpdateNodeContext& node,
+                          RenderItemContainer& items) override;
+  // The mesh hit test: every face projected through inode's object transform into vpt and
+  // tested against a point region with a 4-pixel margin.
+  int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, const IPoint2* p,
+              ViewExp* vpt) override;
+  // Box of the mesh at t in object space, and through inode's object transform (object space
+  // without a node).
+  void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+  void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
 
   // Redraws the controls of open rollouts (nothing by default).
   virtual void InvalidateUI() {}

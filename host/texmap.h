@@ -32,6 +32,8 @@ class GEOLUME_HOST_API MtlBase : public ReferenceTarget {
   }
   // Drops cached state: the next Update reads everything again.
   virtual void Reset() {}
+  // Reads the files the map needs at t that are not loaded yet (nothing by default).
+  virtual void LoadMapFiles(TimeValue t) { (void)t; }
   // The mapping channel the map reads its UVW from.
   virtual int MappingChannel() { return 1; }
 

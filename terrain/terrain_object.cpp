@@ -8,18 +8,19 @@
 #include <cmath>
 #include <new>
 
+#include "common/trace_log.h"
+#include "host/class_desc.h"
 #include "host/core.h"
 #include "host/node.h"
 #include "host/shape.h"
 #include "host/texmap.h"
-#include "host/class_desc.h"
-#include "terrain/terrain_desc.h"
-#include "common/trace_log.h"
+#include "terrain/mark_item.h"
 #include "terrain/paint_resample.h"
+#include "terrain/status_line.h"
 #include "terrain/terrain_create.h"
+#include "terrain/terrain_desc.h"
 #include "terrain/terrain_mesh.h"
 #include "terrain/terrain_params.h"
-#include "terrain/status_line.h"
 #include "terrain/tools_rollout_state.h"
 
 using namespace terrain_param;
@@ -32,6 +33,11 @@ TerrainObject::TerrainObject() {
 TerrainObject::~TerrainObject() {
   forgetMaterialRefresh(this);
   forgetEditedTerrain(this);
+  if (markItem) {
+    // A viewport may still hold the item: it must find no terrain behind it.
+    markItem->terrain = nullptr;
+    markItem->Release();
+  }
   DeleteAllRefs();
 }
 
@@ -185,6 +191,10 @@ void TerrainObject::readDisplacementSettings(TimeValue t, Interval& valid) {
   closeup.dispTile = std::max(pblock->GetFloat(kDispTile, t, &valid), 0.01f);
   closeup.dispMap = pblock->GetTexmap(kDispMap, t, &valid);
   closeup.mapTime = t;
+  if (closeup.dispMap) {
+    closeup.dispMap->Update(t, valid);
+    closeup.dispMap->LoadMapFiles(t);
+  }
   closeup.closeupOn =
       closeup.closeupHeight > 0.0f || (closeup.dispMap != nullptr && closeup.dispAmount != 0.0f);
 }

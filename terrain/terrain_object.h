@@ -8,15 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "common/class_ids.h"
 #include "host/create_callback.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/simple_object.h"
-#include "common/class_ids.h"
 #include "solver/records.h"
+#include "terrain/camera_grid.h"
 #include "terrain/mask_queries.h"
 
 class Texmap;
+class TerrainMarkItem;
 
 // The UV rectangle painted since the material last refreshed its viewport texture, and the flag
 // that everything changed (set at start, on load, and when paint is resampled or cleared).
@@ -84,6 +86,29 @@ class TerrainObject : public SimpleObject2 {
   void rebuild(TimeValue t);
   void InvalidateUI() override;
 
+  // Render-time build. With renderDetail on, a render gets the terrain solved again at
+  // renderCell (renderSolve), meshed on the camera grid when adaptive is on and a camera is
+  // found, with close-up relief; the viewport mesh otherwise. New meshes are flagged for
+  // deletion; the viewport mesh never is.
+  Mesh* GetRenderMesh(TimeValue t, INode* inode, View& view, bool& needDelete) override;
+  // To a triangle object during a render: the render-time mesh; the viewport mesh otherwise.
+  Object* ConvertToType(TimeValue t, const Class_ID& type) override;
+  // The render-detail solve at min(asked, 4096) cells a side into renderResult (solved only when
+  // its key or resolution changed), with its masks; false when the viewport grid is not coarser.
+  bool renderSolve(TimeValue t, int asked);
+
+  // Viewport display: the mesh items and the mark item, the hit test that also takes the mark's
+  // rectangle, and bounding boxes that include the mark.
+  bool UpdatePerNodeItems(const UpdateDisplayContext& display, UpdateNodeContext& node,
+                          RenderItemContainer& items) override;
+  int HitTest(TimeValue t, INode* inode, int type, int crossing, int flags, const IPoint2* p,
+              ViewExp* vpt) override;
+  void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+  void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
+  // The mark's line list (two points per segment, local space), rebuilt only when the published
+  // size or lowestZ changed since it was made; each rebuild raises markRevision.
+  const std::vector<Point3>& markLines();
+
   // Fills settings from the block at t (narrowing valid) and returns cap, capDepth and snowLine.
   void buildSolveSettings(TimeValue t, SolveSettings& settings, Interval& valid, bool& cap,
                           float& capDepth, float& snowLine);
@@ -141,12 +166,22 @@ class TerrainObject : public SimpleObject2 {
   float renderLowestZ = 0.0f, renderHighestZ = 1.0f;  // published
   uint64_t renderViewKey = 0;
   CloseupSettings closeup;  // published
+  CameraGrid cameraGrid;    // the render-time grid and its key
+  // The mark: its render item (one reference held here), its line list and what it was built for.
+  TerrainMarkItem* markItem = nullptr;
+  std::vector<Point3> markPoints;
+  float markBuiltSize = -1.0f;
+  float markBuiltZ = 0.0f;
 
-  // How many solves this object has run for its viewport result (for tests and status).
+  // How many solves this object has run for its viewport result, and how many times it built
+  // the camera grid (for tests and status).
   int viewSolveCount = 0;
+  int cameraGridBuildCount = 0;
 
  private:
   void notifyEdit();
+  // GetRenderMesh's work: a new mesh, or null for the viewport mesh. May throw std::bad_alloc.
+  Mesh* buildRenderMesh(TimeValue t, INode* inode, View& view);
 };
 
 // The terrain whose base object is on node, or null. Inline so hosts that load the plug-in

@@ -1,7 +1,6 @@
 // Deferred material refresh: rebuilds and paint strokes queue their terrain; one 80 ms one-shot
 // timer later every queued terrain's OrvashelTerrainMap gets mapRev raised once (without undo)
-// and the views redraw. The map is searched in the node's material: its maps depth-first (up to
-// 8 levels), then its sub-materials (up to 6 levels), each searched the same way.
+// and the views redraw. The map is the first terrain material map in the node's material.
 #include <set>
 #include <utility>
 
@@ -9,44 +8,20 @@
 #include "host/hold.h"
 #include "host/node.h"
 #include "host/texmap.h"
-#include "common/class_ids.h"
+#include "terrain/material_search.h"
 #include "terrain/terrain_object.h"
 
 namespace {
 
 constexpr uint32_t kRefreshDelayMs = 80;
-constexpr int kMaxMapDepth = 8;
-constexpr int kMaxMtlDepth = 6;
 
 std::set<TerrainObject*> gPending;
 TimerId gTimer = 0;
 
-bool isTerrainMap(Texmap* map) {
-  return map && map->ClassID() == kTerrainMapClassId && map->SuperClassID() == kTexmapClassId;
-}
-
-// depth counts the levels of maps entered so far (the map itself is level 1).
-Texmap* findInMap(Texmap* map, int depth) {
-  if (!map || depth > kMaxMapDepth) return nullptr;
-  if (isTerrainMap(map)) return map;
-  for (int i = 0; i < map->NumSubTexmaps(); ++i)
-    if (Texmap* found = findInMap(map->GetSubTexmap(i), depth + 1)) return found;
-  return nullptr;
-}
-
-Texmap* findInMtl(Mtl* mtl, int depth) {
-  if (!mtl || depth > kMaxMtlDepth) return nullptr;
-  for (int i = 0; i < mtl->NumSubTexmaps(); ++i)
-    if (Texmap* found = findInMap(mtl->GetSubTexmap(i), 1)) return found;
-  for (int i = 0; i < mtl->NumSubMtls(); ++i)
-    if (Texmap* found = findInMtl(mtl->GetSubMtl(i), depth + 1)) return found;
-  return nullptr;
-}
-
 void bumpMapRev(TerrainObject* terrain) {
   INode* node = firstNodeOf(terrain);
   if (!node) return;
-  Texmap* map = findInMtl(node->GetMtl(), 1);
+  Texmap* map = findTerrainMap(node->GetMtl());
   if (!map) return;
   IParamBlock2* block = map->GetParamBlock(0);
   if (!block) return;

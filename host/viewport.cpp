@@ -1,0 +1,81 @@
+// Screen projection and point hit tests of the headless viewport: a segment hits when its
+// projected distance to the picked point is within the margin; a triangle also when the point
+// lies inside it (same side of all three edges).
+#include "host/viewport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float distanceToSegment(const Point2& p, const Point2& a, const Point2& b) {
+  const float dx = b.x - a.x, dy = b.y - a.y;
+  const float len2 = dx * dx + dy * dy;
+  float t = len2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0f;
+  t = std::clamp(t, 0.0f, 1.0f);
+  const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
+  return std::sqrt(ex * ex + ey * ey);
+}
+
+float edgeSide(const Point2& a, const Point2& b, const Point2& p) {
+  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+}
+
+}  // namespace
+
+void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsi, const IPoint2& p) {
+  hr.type = type;
+  hr.crossing = crossing;
+  hr.epsilon = epsi;
+  hr.pt = p;
+}
+
+void GraphicsWindow::setHitRegion(const HitRegion* hr) {
+  hasRegion_ = hr != nullptr;
+  if (hr) region_ = *hr;
+}
+
+bool GraphicsWindow::transPoint(const Point3& p, Point2& screen) const {
+  return owner_.mapWorldToScreen(p * tm_, screen);
+}
+
+void GraphicsWindow::polyline(int count, const Point3* pts, bool closed) {
+  if (!(limits_ & kRndPicking) || !hasRegion_ || count < 1) return;
+  const Point2 at{float(region_.pt.x), float(region_.pt.y)};
+  const float margin = float(region_.epsilon);
+  const int segments = closed ? count : count - 1;
+  if (count == 1) {
+    Point2 s;
+    if (transPoint(pts[0], s) && distanceToSegment(at, s, s) <= margin) hit_ = true;
+    return;
+  }
+  for (int k = 0; k < segments && !hit_; ++k) {
+    Point2 a, b;
+    if (!transPoint(pts[k], a) || !transPoint(pts[(k + 1) % count], b)) continue;
+    if (distanceToSegment(at, a, b) <= margin) hit_ = true;
+  }
+}
+
+void GraphicsWindow::triangle(const Point3 pts[3]) {
+  if (!(limits_ & kRndPicking) || !hasRegion_) return;
+  Point2 s[3];
+  for (int k = 0; k < 3; ++k)
+    if (!transPoint(pts[k], s[k])) return;
+  const Point2 at{float(region_.pt.x), float(region_.pt.y)};
+  const float d0 = edgeSide(s[0], s[1], at), d1 = edgeSide(s[1], s[2], at),
+              d2 = edgeSide(s[2], s[0], at);
+  // A triangle seen edge-on has no inside; only its edges can be hit.
+  const bool flat = edgeSide(s[0], s[1], s[2]) == 0.0f;
+  const bool inside = !flat && ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0));
+  const float margin = float(region_.epsilon);
+  if (inside || distanceToSegment(at, s[0], s[1]) <= margin ||
+      distanceToSegment(at, s[1], s[2]) <= margin || distanceToSegment(at, s[2], s[0]) <= margin)
+    hit_ = true;
+}
+
+bool ViewExp::mapWorldToScreen(const Point3& world, Point2& screen) const {
+  const Point3 v = world * camera_.worldToView;
+  if (camera_.projType == kProjPerspective && !(-v.z > 0.0f)) return false;
+  screen = camera_.ViewToScreen(v);
+  return true;
+}

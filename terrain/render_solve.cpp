@@ -1,0 +1,36 @@
+// The render-detail solve: the terrain's settings solved again with refinement to a finer grid
+// (at most 4096 cells a side), cached by its own key (solveKey XOR useGPU) beside the viewport
+// solve; its masks and height range are derived on every call. The river samples stay in the
+// coarse grid's coordinates, as the coarse stages carve them.
+#include <algorithm>
+
+#include "solver/gpu/fallback.h"
+#include "terrain/terrain_object.h"
+
+namespace {
+
+constexpr int kMaxRenderResolution = 4096;
+
+}  // namespace
+
+bool TerrainObject::renderSolve(TimeValue t, int asked) {
+  SolveSettings settings;
+  Interval valid = Interval::Forever();
+  bool cap = true;
+  float capDepth = 20.0f, snow = 0.72f;
+  buildSolveSettings(t, settings, valid, cap, capDepth, snow);
+  sampleRiverSpline(t, settings, valid);
+  settings.renderResolution = std::min(asked, kMaxRenderResolution);
+  if (settings.resolution >= settings.renderResolution) return false;
+
+  const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
+  if (key != renderKey || renderResult.resolution != settings.renderResolution) {
+    solveWithFallback(settings, renderResult);
+    renderKey = key;
+  }
+  deriveMaskGrids(renderResult, settings.size, renderMasks);
+  renderLowestZ = renderMasks.lowestZ;
+  renderHighestZ = renderMasks.highestZ;
+  renderViewKey = viewKey;
+  return true;
+}
