@@ -11,7 +11,7 @@
 #include "common/closeup_patterns.h"
 #include "common/layer_weights.h"
 #include "material/layer_weights.h"
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 
 namespace mat {
 

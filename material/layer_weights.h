@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "common/layer_weights.h"
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 
 namespace mat {
 

@@ -15,7 +15,7 @@
 #include "material/layer_weights.h"
 #include "material/terrain_map_param_table.h"
 #include "terrain/closeup_queries.h"
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 
 class INode;
 class TerrainObject;
