@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/plugin_loader.h"
+#include "app/material_session.h"
 #include "app/river_points.h"
 #include "host/class_directory.h"
 #include "host/core.h"
@@ -82,6 +83,10 @@ void applyRiver(const GlobalOptions& options, TerrainSession& s) {
 
 void applySets(const GlobalOptions& options, TerrainSession& s) {
   for (const SetAssignment& a : parseSetAssignments(options.sets)) {
+    if (a.group == "material" && s.materialParams) {
+      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
+      continue;
+    }
     if (a.group != "terrain")
       throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
     setParameterFromText(*s.params, a.name, a.value, a.key());
@@ -132,7 +137,7 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
   if (!ok) throw InputError("--set " + key + ": the value was refused");
 }
 
-TerrainSession openTerrainSession(const GlobalOptions& options) {
+TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial) {
   loadPluginModule(defaultModulePath());
   Scene& scene = theScene();
   if (!options.scene.empty()) {
@@ -166,6 +171,7 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
   }
   s.params = s.terrain->GetParamBlock(0);
   if (!s.params) throw CommandError("the terrain has no parameter block");
+  if (withMaterial) openTerrainMaterial(s);
   applySets(options, s);
   applyRiver(options, s);
   return s;

@@ -30,6 +30,16 @@ struct TerrainSolveFields {
   const float* dropFlow = nullptr;
 };
 
+// The mask sample of one point of a terrain (slope as sine and degrees, normalised height, the
+// masks, painted layers 1 to 8), as the material and the scatter read it.
+struct TerrainMaskValues {
+  float slopeSin = 0.0f, slopeDeg = 0.0f, height = 0.0f, wetness = 0.0f, deposition = 0.0f,
+        river = 0.0f, flow = 0.0f, cavity = 0.0f, ridges = 0.0f, talus = 0.0f;
+  float painted[8] = {};
+};
+
+class Texmap;
+
 class TerrainDataInterface : public FPInterface {
  public:
   using FPInterface::FPInterface;
@@ -44,6 +54,14 @@ class TerrainDataInterface : public FPInterface {
   // The status line of the terrain's Tools rollout after a rebuild; empty when node holds no
   // terrain.
   virtual std::string statusLine(INode* node) = 0;
+
+  // The mask sample at terrain coordinates (u, v) of the terrain on node, rebuilt at time 0 when
+  // out of date. False when node holds no terrain or the terrain cannot be sampled.
+  virtual bool sampleMasks(INode* node, float u, float v, TerrainMaskValues& out) = 0;
+
+  // Forces the output of a terrain material map (as the texture export does; -1 lets the map's
+  // own output apply). False when map is no terrain material.
+  virtual bool setMaterialOutput(Texmap* map, int output) = 0;
 };
 
 // The interface when the plug-in is loaded, else null.

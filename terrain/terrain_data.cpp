@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "common/material_output.h"
 #include "common/terrain_data_api.h"
+#include "host/texmap.h"
 #include "solver/gpu/fallback.h"
 #include "terrain/terrain_object.h"
 #include "terrain/status_line.h"
@@ -56,6 +58,37 @@ class TerrainData : public TerrainDataInterface {
       refined_ = SolveResult();
       return false;
     }
+  }
+
+  bool sampleMasks(INode* node, float u, float v, TerrainMaskValues& out) override {
+    TerrainObject* t = terrainOfNode(node);
+    if (!t) return false;
+    try {
+      t->UpdateMesh(0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    MaskSample s;
+    if (!::sampleMasks(t->query(), u, v, s)) return false;
+    out.slopeSin = s.slopeSine;
+    out.slopeDeg = s.slopeDegrees;
+    out.height = s.height;
+    out.wetness = s.wetness;
+    out.deposition = s.deposition;
+    out.river = s.river;
+    out.flow = s.flow;
+    out.cavity = s.cavity;
+    out.ridges = s.ridges;
+    out.talus = s.talus;
+    for (int i = 0; i < 8; ++i) out.painted[i] = s.painted[i];
+    return true;
+  }
+
+  bool setMaterialOutput(Texmap* map, int output) override {
+    auto* target = dynamic_cast<MaterialOutputOverride*>(map);
+    if (!target) return false;
+    target->setOutputOverride(output);
+    return true;
   }
 
   std::string statusLine(INode* node) override {
