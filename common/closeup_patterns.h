@@ -37,31 +37,36 @@ inline float octaveCount(float k, float lac, float maxOctaves, float fw) {
   return q < maxOctaves ? q : maxOctaves;
 }
 
-// Integer lattice coordinate of floor(x) as a wrapping 32-bit value.
-inline uint32_t latticeOf(float x) {
-  return static_cast<uint32_t>(static_cast<int64_t>(floorf(x)));
+// floor(x), exactly as floorf gives it, without a library call for the values noise sees (every
+// float of magnitude 2^23 or more is already whole).
+inline float floorExact(float x) {
+  if (!(fabsf(x) < 8388608.0f)) return floorf(x);
+  const float t = static_cast<float>(static_cast<int32_t>(x));
+  return t > x ? t - 1.0f : t;
+}
+
+// Integer lattice coordinate of a whole float as a wrapping 32-bit value.
+inline uint32_t latticeOf(float whole) {
+  return static_cast<uint32_t>(static_cast<int64_t>(whole));
 }
 
 // Gradient noise on the unit lattice, one of eight gradients per corner, quintic fade; roughly
 // -0.9..0.9.
 inline float gradientNoise2(float x, float y) {
-  const float flx = floorf(x), fly = floorf(y);
+  const float flx = floorExact(x), fly = floorExact(y);
   const float fx = x - flx, fy = y - fly;
-  const uint32_t ix = latticeOf(x), iy = latticeOf(y);
+  const uint32_t ix = latticeOf(flx), iy = latticeOf(fly);
+  // The eight gradients (dx + dy, dx - dy, dy - dx, -dx - dy, then the axes scaled by 1.41421)
+  // as table rows, so a corner costs no unpredictable branch; each product with 0 or 1 and each
+  // sum is exact, so the value is the one the written form gives.
+  static constexpr float kGx[8] = {1.0f, 1.0f, -1.0f, -1.0f, 1.41421f, -1.41421f, 0.0f, 0.0f};
+  static constexpr float kGy[8] = {1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1.41421f, -1.41421f};
   auto corner = [](uint32_t cx, uint32_t cy, float dx, float dy) {
     uint32_t h = cx * 374761393u + cy * 668265263u;
     h = h ^ (h >> 13);
     h = h * 1274126177u;
-    switch ((h ^ (h >> 16)) & 7u) {
-      case 0: return dx + dy;
-      case 1: return dx - dy;
-      case 2: return dy - dx;
-      case 3: return -dx - dy;
-      case 4: return 1.41421f * dx;
-      case 5: return -1.41421f * dx;
-      case 6: return 1.41421f * dy;
-      default: return -1.41421f * dy;
-    }
+    const uint32_t g = (h ^ (h >> 16)) & 7u;
+    return kGx[g] * dx + kGy[g] * dy;
   };
   const float n00 = corner(ix, iy, fx, fy);
   const float n01 = corner(ix, iy + 1u, fx, fy - 1.0f);
@@ -113,8 +118,8 @@ struct CellDistances {
 // it, one hashed point per cell.
 inline CellDistances cellDistances(float x, float y, int seed) {
   CellDistances d;
-  const uint32_t ix = latticeOf(x), iy = latticeOf(y);
-  const float flx = floorf(x), fly = floorf(y);
+  const float flx = floorExact(x), fly = floorExact(y);
+  const uint32_t ix = latticeOf(flx), iy = latticeOf(fly);
   for (int oy = -1; oy <= 1; ++oy)
     for (int ox = -1; ox <= 1; ++ox) {
       const uint32_t cx = ix + static_cast<uint32_t>(ox), cy = iy + static_cast<uint32_t>(oy);
@@ -206,7 +211,7 @@ inline float layeredShale(float X, float Y, float size, float fw) {
     if (r >= 1.0f) break;
     const float t = r <= 0.5f ? 1.0f : 2.0f - 2.0f * r;
     const float w = (0.35f * Y + X + 0.9f * m) / o;
-    const float f = w - floorf(w);
+    const float f = w - floorExact(w);
     const float saw = f < 0.8f ? f / 0.8f : (1.0f - f) / 0.2f;
     sum += t * a * (2.0f * saw - 1.0f);
     o *= 0.31f;

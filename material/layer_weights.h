@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/closeup_patterns.h"
 #include "common/layer_weights.h"
 #include "terrain/mask_queries.h"
 
@@ -15,10 +16,9 @@ namespace mat {
 
 // Smoothly interpolated lattice value noise in 0..1.
 inline float valueNoise2(float x, float y) {
-  const float flx = floorf(x), fly = floorf(y);
+  const float flx = floorExact(x), fly = floorExact(y);
   const float fx = x - flx, fy = y - fly;
-  const uint32_t ix = static_cast<uint32_t>(static_cast<int64_t>(flx));
-  const uint32_t iy = static_cast<uint32_t>(static_cast<int64_t>(fly));
+  const uint32_t ix = latticeOf(flx), iy = latticeOf(fly);
   const uint32_t e = iy * 668265263u + ix * 374761393u;
   auto corner = [e](uint32_t d) {
     uint32_t h = (e + d) ^ ((e + d) >> 13);

@@ -46,10 +46,13 @@ AColor TerrainMap::EvalColor(ShadeContext& sc) {
     return {rock.r * 0.55f, rock.g * 0.5f, rock.b * 0.45f, 1.0f};
   }
 
-  mat::LayerWeights lw;
-  float wetness = 0.0f;
+  // One source for every query of the point: masks, normal and height.
+  if (!terrain) return grey(0.5f);
+  const TerrainQuery query = terrain->query();
+  const SampleSource source = selectSource(query);
   MaskSample s;
-  if (!layerWeights(terrain, u, v, lw, wetness, s)) return grey(0.5f);
+  if (!sampleMasks(source, query.size, query.paint, u, v, s)) return grey(0.5f);
+  const mat::LayerWeights lw = mat::layerWeightsOf(rules_, s, terrain->size, u, v);
   if (output >= 1 && output <= 5) return grey(lw.w[output - 1]);
   if (output >= 16 && output < kRoughnessOutput)
     return grey(s.painted[(output - 16 < 7 ? output - 16 : 7)]);
@@ -61,8 +64,6 @@ AColor TerrainMap::EvalColor(ShadeContext& sc) {
   p.v = v;
   p.fw = mat::filterWidthOf(look.size, duvw.x, duvw.y);
   p.evalMaps = sc.state.doMaps;
-  const TerrainQuery query = terrain->query();
-  const SampleSource source = selectSource(query);
   if (look.detailStyle == mat::kStyleErodedStreaks) {
     const Point3 n = gridNormal(source, u, v);
     p.nx = n.x;

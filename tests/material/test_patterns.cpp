@@ -29,6 +29,19 @@ TEST(OctaveCount, FollowsTheFootprint) {
     EXPECT_NEAR(octaveCount(c.k, c.lac, c.max, c.fw), c.want, 1e-5f) << "k=" << c.k << " fw=" << c.fw;
 }
 
+TEST(FloorExact, EqualsFloorf) {
+  const float cases[] = {0.0f,    -0.0f,  0.5f,        -0.5f,      1.0f,      -1.0f,  2.999999f,
+                         -2.0001f, 1e-30f, -1e-30f,     8388607.5f, -8388607.5f, 8388608.0f,
+                         -9e9f,   3e38f,  -3e38f,      123456.78f, -0.99999994f};
+  for (float x : cases) EXPECT_EQ(floorExact(x), std::floor(x)) << x;
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> pos(-1e6f, 1e6f);
+  for (int i = 0; i < 100000; ++i) {
+    const float x = pos(rng);
+    ASSERT_EQ(floorExact(x), std::floor(x)) << x;
+  }
+}
+
 TEST(Fbm, FractionalOctaveIsWeightedByItsFraction) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> pos(-50.0f, 50.0f);
