@@ -9,9 +9,10 @@
 #include <system_error>
 #include <vector>
 
-#include "app/plugin_loader.h"
 #include "app/material_session.h"
+#include "app/plugin_loader.h"
 #include "app/river_points.h"
+#include "common/class_ids.h"
 #include "host/class_directory.h"
 #include "host/core.h"
 #include "host/node.h"
@@ -19,7 +20,6 @@
 #include "host/scene.h"
 #include "host/scene_file.h"
 #include "host/shape.h"
-#include "common/class_ids.h"
 
 namespace geolume {
 
@@ -148,8 +148,8 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
     if (!clamped.empty()) {
       std::string list;
       for (const std::string& c : clamped) list += (list.empty() ? "" : ", ") + c;
-      reportWarning("scene '" + options.scene + "': values outside their ranges were clamped: " +
-                    list);
+      reportWarning("scene '" + options.scene +
+                    "': values outside their ranges were clamped: " + list);
     }
   }
   if (options.name.empty()) throw InputError("--name must not be empty");

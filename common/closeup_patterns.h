@@ -123,10 +123,11 @@ inline CellDistances cellDistances(float x, float y, int seed) {
   for (int oy = -1; oy <= 1; ++oy)
     for (int ox = -1; ox <= 1; ++ox) {
       const uint32_t cx = ix + static_cast<uint32_t>(ox), cy = iy + static_cast<uint32_t>(oy);
-      const uint32_t k = cy * 668265263u + cx * 374761393u - static_cast<uint32_t>(seed) * 2048144777u;
+      const uint32_t k =
+          cy * 668265263u + cx * 374761393u - static_cast<uint32_t>(seed) * 2048144777u;
       const uint32_t m = (k ^ (k >> 13)) * 1274126177u;
-      const float px = (flx + static_cast<float>(ox)) +
-                       static_cast<float>((m ^ (m >> 16)) & 0xFFFFu) / 65536.0f;
+      const float px =
+          (flx + static_cast<float>(ox)) + static_cast<float>((m ^ (m >> 16)) & 0xFFFFu) / 65536.0f;
       const float py = (fly + static_cast<float>(oy)) + static_cast<float>(m >> 16) / 65536.0f;
       const float dx = x - px, dy = y - py;
       const float dist = sqrtf(dx * dx + dy * dy);
@@ -141,7 +142,13 @@ inline CellDistances cellDistances(float x, float y, int seed) {
 }
 
 // Natural pattern types, in the order of the material layers.
-enum NaturalType : int { kGrassPattern = 0, kRockPattern, kSandPattern, kSnowPattern, kRiverbedPattern };
+enum NaturalType : int {
+  kGrassPattern = 0,
+  kRockPattern,
+  kSandPattern,
+  kSnowPattern,
+  kRiverbedPattern
+};
 
 // The pattern of one material layer at (x, y) scene units, feature size size, footprint fw.
 inline float naturalPattern(int type, float x, float y, float size, float fw) {
@@ -261,12 +268,18 @@ inline float erodedStreaks(float X, float Y, float size, float fw, float nx, flo
 inline float stylePattern(int style, float x, float y, float size, float fw, float nx, float ny) {
   const float X = x / size, Y = y / size;
   switch (style) {
-    case kStyleRockyCells: return rockyCells(X, Y, size, fw);
-    case kStyleLayeredShale: return layeredShale(X, Y, size, fw);
-    case kStyleWindRipples: return windRipples(X, Y, size, fw);
-    case kStyleCrackedGround: return crackedGround(X, Y, size, fw);
-    case kStyleErodedStreaks: return erodedStreaks(X, Y, size, fw, nx, ny);
-    default: return 0.0f;
+    case kStyleRockyCells:
+      return rockyCells(X, Y, size, fw);
+    case kStyleLayeredShale:
+      return layeredShale(X, Y, size, fw);
+    case kStyleWindRipples:
+      return windRipples(X, Y, size, fw);
+    case kStyleCrackedGround:
+      return crackedGround(X, Y, size, fw);
+    case kStyleErodedStreaks:
+      return erodedStreaks(X, Y, size, fw, nx, ny);
+    default:
+      return 0.0f;
   }
 }
 
@@ -283,8 +296,8 @@ inline constexpr float kNaturalPatternFactor[5] = {0.25f, 1.0f, 0.12f, 0.35f, 0.
 
 // The close-up relief (before closeupHeight): a chosen style at half strength, or for style 0 the
 // natural patterns mixed by the five layer weights (grass, rock, sand, snow, riverbed).
-inline float closeupPattern(int style, const float weights[5], float x, float y, float size, float fw,
-                            float nx, float ny) {
+inline float closeupPattern(int style, const float weights[5], float x, float y, float size,
+                            float fw, float nx, float ny) {
   if (style != kStyleNatural) return stylePattern(style, x, y, size, fw, nx, ny) * 0.5f;
   float sum = 0.0f;
   for (int type = 0; type < 5; ++type)

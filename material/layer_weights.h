@@ -85,10 +85,10 @@ inline LayerWeights layerWeightsOf(const LayerRules& r, const MaskSample& s, flo
   layOver(lw, kSand,
           smooth01((r.flowAmount * s.flow + g * 0.05f - 0.08f) / 0.37f) *
               ((1.0f - s.ridges) * 0.4f + 0.6f));
-  layOver(lw, kSnow,
-          ramp(r.snowLine - r.snowFeather, r.snowLine + r.snowFeather,
-               s.height + r.snowFeather * g) *
-              (1.0f - ramp(r.snowSlope - 5.0f, r.snowSlope + 5.0f, s.slopeDegrees)));
+  layOver(
+      lw, kSnow,
+      ramp(r.snowLine - r.snowFeather, r.snowLine + r.snowFeather, s.height + r.snowFeather * g) *
+          (1.0f - ramp(r.snowSlope - 5.0f, r.snowSlope + 5.0f, s.slopeDegrees)));
   layOver(lw, kRiverbed, s.river);
   for (int i = 0; i < kPaintedLayerCount; ++i)
     layOver(lw, r.ownLook[i] || i >= 4 ? kPainted1 + i : kPaintedStandIn[i], s.painted[i]);

@@ -54,7 +54,8 @@ const ParamBlockDesc2& makeDesc() {
                                     kBlockAutoConstruct | kBlockAutoUi | kBlockMultiMap, 0,
                                     mapRollouts(), mapParams());
   for (int m = 0; m < kRolloutCount; ++m)
-    setDialogLayout(&desc, m, dialogGroupsOf(rowsSpan(), std::span<const ParamGroupRow>(kGroups), m));
+    setDialogLayout(&desc, m,
+                    dialogGroupsOf(rowsSpan(), std::span<const ParamGroupRow>(kGroups), m));
   return desc;
 }
 

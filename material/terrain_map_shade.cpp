@@ -73,16 +73,36 @@ AColor TerrainMap::EvalColor(ShadeContext& sc) {
   if (output >= 6 && output <= 15) {
     float c = 0.0f;
     switch (output) {
-      case 6: c = s.slopeDegrees / 90.0f; break;
-      case 7: c = s.height; break;
-      case 8: c = s.wetness; break;
-      case 9: c = s.deposition; break;
-      case 10: c = s.river; break;
-      case 11: c = s.flow; break;
-      case 12: c = s.cavity; break;
-      case 13: c = s.ridges; break;
-      case 14: c = s.talus; break;
-      default: c = mat::closeupOutput(look, p, lw); break;
+      case 6:
+        c = s.slopeDegrees / 90.0f;
+        break;
+      case 7:
+        c = s.height;
+        break;
+      case 8:
+        c = s.wetness;
+        break;
+      case 9:
+        c = s.deposition;
+        break;
+      case 10:
+        c = s.river;
+        break;
+      case 11:
+        c = s.flow;
+        break;
+      case 12:
+        c = s.cavity;
+        break;
+      case 13:
+        c = s.ridges;
+        break;
+      case 14:
+        c = s.talus;
+        break;
+      default:
+        c = mat::closeupOutput(look, p, lw);
+        break;
     }
     return grey(mat::clamp01(c));
   }

@@ -8,8 +8,8 @@
 #include "common/terrain_data_api.h"
 #include "host/texmap.h"
 #include "solver/gpu/fallback.h"
-#include "terrain/terrain_object.h"
 #include "terrain/status_line.h"
+#include "terrain/terrain_object.h"
 
 namespace {
 
