@@ -52,6 +52,7 @@ int runMesh(const GlobalOptions& options) {
 CommandRun setupMesh(CLI::App& command) {
   command.add_option("--out", gMesh.out, "Mesh file to write: .obj, .ply or .glb")->required();
   command.add_flag("--render", gMesh.render, "Write the render-time mesh instead");
+  command.footer("Example: geolume --set terrain.resolution=256 mesh --out terrain.glb");
   return &runMesh;
 }
 

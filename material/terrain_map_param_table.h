@@ -79,6 +79,19 @@ constexpr ParamId paintTileId(int i) {
 // terrain's new results without a full redraw (refresh, the terrain's mapRev bump).
 enum class MapEffect : uint8_t { kShading, kLink, kRefresh };
 
+// How listings name each effect.
+constexpr const char* effectText(MapEffect e) {
+  switch (e) {
+    case MapEffect::kShading:
+      return "shading (viewport texture redrawn)";
+    case MapEffect::kLink:
+      return "shading and the linked terrain";
+    case MapEffect::kRefresh:
+      return "viewport texture refreshed";
+  }
+  return "";
+}
+
 enum MapRollout : int { kMaterialRollout, kPaintedRollout, kRolloutCount };
 static_assert(kRolloutCount == res::kMaterialRolloutCount);
 
