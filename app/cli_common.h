@@ -69,6 +69,10 @@ struct CommandRegistrar {
   CommandRegistrar(const char* name, const char* help, CommandSetup setup);
 };
 
+// geolume --version: prints the versions of the program, the module and the compiler, the
+// solver back ends and the OpenMP thread count; returns the exit code.
+int printVersion();
+
 // All registered commands, sorted by name.
 const std::vector<CommandInfo>& registeredCommands();
 

@@ -134,6 +134,9 @@ CommandRun setupMesh(CLI::App& command) {
   command.add_option("--camera", gMesh.camera, "Render camera position X,Y,Z (world)");
   command.add_option("--target", gMesh.target, "Point the camera looks at, X,Y,Z (default 0,0,0)");
   command.add_option("--fov", gMesh.fovDegrees, "Camera field of view in degrees (default 45)");
+  command.footer(
+      "Example: geolume --set terrain.resolution=256 --set terrain.renderDetail=on mesh --render "
+      "--camera 0,-600,200 --out terrain.glb");
   return &runMesh;
 }
 

@@ -59,9 +59,14 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
 int main(int argc, char** argv) {
   CLI::App app{"geolume: procedural eroded terrain from the command line"};
   app.name("geolume");
-  app.require_subcommand(1);
+  app.footer("Example: geolume --set terrain.type=1 --set terrain.seed=7 status\n"
+             "Parameters: geolume params [terrain|material|scatter]");
+  app.require_subcommand(0, 1);
   GlobalOptions options;
   const GivenOptions given = addGlobalOptions(app, options);
+  bool version = false;
+  app.add_flag("--version", version,
+               "Print the program's, module's and compiler's versions, the back ends and threads");
 
   std::vector<std::pair<CLI::App*, geolume::CommandRun>> commands;
   for (const geolume::CommandInfo& info : geolume::registeredCommands()) {
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
     needsText(given.save, options.save, "a file name");
     needsText(given.river, options.river, "at least two points \"X,Y;X,Y\"");
     if (options.threads > 0) omp_set_num_threads(options.threads);
+    if (version) return geolume::printVersion();
     for (const auto& [sub, run] : commands)
       if (sub->parsed()) return run(options);
     geolume::reportError("no command given");

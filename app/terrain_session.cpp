@@ -9,8 +9,10 @@
 #include <system_error>
 #include <vector>
 
+#include "app/material_session.h"
 #include "app/plugin_loader.h"
 #include "app/river_points.h"
+#include "common/class_ids.h"
 #include "host/class_directory.h"
 #include "host/core.h"
 #include "host/node.h"
@@ -18,7 +20,6 @@
 #include "host/scene.h"
 #include "host/scene_file.h"
 #include "host/shape.h"
-#include "common/class_ids.h"
 
 namespace geolume {
 
@@ -82,6 +83,10 @@ void applyRiver(const GlobalOptions& options, TerrainSession& s) {
 
 void applySets(const GlobalOptions& options, TerrainSession& s) {
   for (const SetAssignment& a : parseSetAssignments(options.sets)) {
+    if (a.group == "material" && s.materialParams) {
+      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
+      continue;
+    }
     if (a.group != "terrain")
       throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
     setParameterFromText(*s.params, a.name, a.value, a.key());
@@ -132,7 +137,7 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
   if (!ok) throw InputError("--set " + key + ": the value was refused");
 }
 
-TerrainSession openTerrainSession(const GlobalOptions& options) {
+TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial) {
   loadPluginModule(defaultModulePath());
   Scene& scene = theScene();
   if (!options.scene.empty()) {
@@ -143,8 +148,8 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
     if (!clamped.empty()) {
       std::string list;
       for (const std::string& c : clamped) list += (list.empty() ? "" : ", ") + c;
-      reportWarning("scene '" + options.scene + "': values outside their ranges were clamped: " +
-                    list);
+      reportWarning("scene '" + options.scene +
+                    "': values outside their ranges were clamped: " + list);
     }
   }
   if (options.name.empty()) throw InputError("--name must not be empty");
@@ -166,6 +171,7 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
   }
   s.params = s.terrain->GetParamBlock(0);
   if (!s.params) throw CommandError("the terrain has no parameter block");
+  if (withMaterial) openTerrainMaterial(s);
   applySets(options, s);
   applyRiver(options, s);
   return s;

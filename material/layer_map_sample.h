@@ -5,7 +5,7 @@
 
 #include "host/geom.h"
 #include "host/shade_context.h"
-#include "terrain/masks.h"
+#include "terrain/mask_queries.h"
 
 class Texmap;
 

@@ -70,8 +70,8 @@ TEST_F(MapTest, TwoRolloutsWithTheirGroups) {
   EXPECT_TRUE(r[0].open);
   EXPECT_EQ(r[1].title, "Painted layers");
   EXPECT_FALSE(r[1].open);
-  EXPECT_EQ(r[0].groupTitles(),
-            (std::vector<std::string>{"Source", "Rules", "Grass", "Rock", "Sand", "Snow", "Riverbed"}));
+  EXPECT_EQ(r[0].groupTitles(), (std::vector<std::string>{"Source", "Rules", "Grass", "Rock",
+                                                          "Sand", "Snow", "Riverbed"}));
   EXPECT_EQ(r[1].groupTitles().size(), 8u);
   EXPECT_EQ(r[1].groupTitles()[7], "Paint 8");
   EXPECT_EQ(r[0].paramsInGroup(0), (std::vector<ParamId>{kTerrainNode, kOutput, kVpRes}));
@@ -92,8 +92,9 @@ TEST_F(MapTest, TwoRolloutsWithTheirGroups) {
 TEST_F(MapTest, SubMapSlots) {
   std::unique_ptr<TerrainMap> map(new TerrainMap());
   EXPECT_EQ(map->NumSubTexmaps(), 13);
-  const char* names[] = {"Grass",   "Rock",    "Sand",    "Snow",    "Riverbed", "Paint 1", "Paint 2",
-                         "Paint 3", "Paint 4", "Paint 5", "Paint 6", "Paint 7",  "Paint 8"};
+  const char* names[] = {"Grass",   "Rock",    "Sand",    "Snow",    "Riverbed",
+                         "Paint 1", "Paint 2", "Paint 3", "Paint 4", "Paint 5",
+                         "Paint 6", "Paint 7", "Paint 8"};
   for (int s = 0; s < 13; ++s) {
     EXPECT_EQ(map->GetSubTexmapSlotName(s), names[s]);
     auto* bitmap = new BitmapTex();
@@ -143,7 +144,8 @@ TEST_F(MapTest, UpdateFillsTheSettingsAndKeepsThemWhileValid) {
 }
 
 TEST_F(MapTest, ChangeRules) {
-  HandTerrain a(9, [](int, int) { return 0.0f; }, 1000.0f, "A");
+  HandTerrain a(
+      9, [](int, int) { return 0.0f; }, 1000.0f, "A");
   std::unique_ptr<TerrainMap> map(new TerrainMap());
   Interval valid;
   map->Update(0, valid);
