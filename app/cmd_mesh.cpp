@@ -112,17 +112,20 @@ int runMesh(const GlobalOptions& options) {
     throw InputError(e.what());
   }
   char line[640];
-  if (gMesh.render)
+  if (gMesh.render) {
+    TerrainStatusFields status;
+    char grid[96] = "the viewport mesh: render detail off or its grid not finer";
+    if (owned && data->statusFields(ts.node, status))
+      std::snprintf(grid, sizeof grid, "%d vertices a side, detail solve %.0f ms",
+                    status.renderGrid, status.renderMs);
     std::snprintf(line, sizeof line, "render mesh %d vertices, %d faces (%s) -> %s",
-                  mesh->numVerts(), mesh->numFaces(),
-                  owned ? "render-time build" : "the viewport mesh: render detail off or not finer",
-                  gMesh.out.c_str());
-  else
+                  mesh->numVerts(), mesh->numFaces(), grid, gMesh.out.c_str());
+  } else {
     std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s",
                   mesh->numVerts(), mesh->numFaces(), solve.resolution, solve.device.c_str(),
                   gMesh.out.c_str());
+  }
   reportProgress(options, line);
-  if (gMesh.render) reportProgress(options, data->statusLine(ts.node));
   closeTerrainSession(options);
   return kExitOk;
 }

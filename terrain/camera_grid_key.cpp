@@ -39,9 +39,10 @@ uint64_t cameraGridKey(const TerrainObject& terrain, const CameraGridChoice& cho
     hashFloat(k, 1.0f);
   else
     hashWord(k, 0);
-  hashFloat(k, std::roundf(choice.focusX / (h / 50.0f)));
-  hashFloat(k, std::roundf(choice.focusY / (h / 50.0f)));
-  hashFloat(k, std::roundf(std::log(h) * 20.0f));
+  // Adding 0 makes a step rounded to -0 the same word as +0: one step either side of 0.
+  hashFloat(k, std::roundf(choice.focusX / (h / 50.0f)) + 0.0f);
+  hashFloat(k, std::roundf(choice.focusY / (h / 50.0f)) + 0.0f);
+  hashFloat(k, std::roundf(std::log(h) * 20.0f) + 0.0f);
   hashFloat(k, c.closeupHeight);
   hashFloat(k, c.closeupSize);
   hashFloat(k, float(c.detailStyle));

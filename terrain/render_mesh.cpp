@@ -14,6 +14,7 @@
 #include "terrain/camera_grid_key.h"
 #include "terrain/material_search.h"
 #include "terrain/render_camera.h"
+#include "terrain/render_resolution.h"
 #include "terrain/terrain_mesh.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
@@ -64,9 +65,7 @@ Mesh* TerrainObject::buildRenderMesh(TimeValue t, INode* inode, View& view) {
   bool cap = true;
   float capDepth = 20.0f, snow = 0.72f;
   buildSolveSettings(t, settings, valid, cap, capDepth, snow);
-  const double cells = std::ceil(double(settings.size) / std::max(double(renderCell), 0.001));
-  const int asked = int(std::min(cells, 1e9)) + 1;
-  if (!renderSolve(t, asked)) return nullptr;
+  if (!renderSolve(t, renderGridAsked(settings.size, renderCell))) return nullptr;
   lastRenderGrid = renderResult.resolution;
   lastRenderMs = renderResult.solveMs;
 

@@ -2,16 +2,9 @@
 // (at most 4096 cells a side), cached by its own key (solveKey XOR useGPU) beside the viewport
 // solve; its masks and height range are derived on every call. The river samples stay in the
 // coarse grid's coordinates, as the coarse stages carve them.
-#include <algorithm>
-
 #include "solver/gpu/fallback.h"
+#include "terrain/render_resolution.h"
 #include "terrain/terrain_object.h"
-
-namespace {
-
-constexpr int kMaxRenderResolution = 4096;
-
-}  // namespace
 
 bool TerrainObject::renderSolve(TimeValue t, int asked) {
   SolveSettings settings;
@@ -20,7 +13,7 @@ bool TerrainObject::renderSolve(TimeValue t, int asked) {
   float capDepth = 20.0f, snow = 0.72f;
   buildSolveSettings(t, settings, valid, cap, capDepth, snow);
   sampleRiverSpline(t, settings, valid);
-  settings.renderResolution = std::min(asked, kMaxRenderResolution);
+  settings.renderResolution = renderResolutionFor(asked);
   if (settings.resolution >= settings.renderResolution) return false;
 
   const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
