@@ -1,6 +1,7 @@
 // Validates a .gltf or .glb file with the Khronos glTF validator and prints its issues.
 // Usage: node validate_gltf.js FILE. Exit 0 when the report has no errors, 1 when it has,
-// 2 when the file cannot be read or the validator cannot be loaded.
+// 2 when the file cannot be read or the validator cannot be loaded. The last line gives the
+// vertex and triangle totals the validator counted.
 'use strict';
 const fs = require('fs');
 
@@ -34,6 +35,9 @@ validator.validateBytes(bytes, {uri: file, maxIssues: 0, writeTimestamp: false})
       }
       console.log(file + ': ' + issues.numErrors + ' errors, ' + issues.numWarnings +
                   ' warnings, ' + issues.numInfos + ' infos');
+      const info = report.info || {};
+      console.log('counts: ' + info.totalVertexCount + ' vertices, ' + info.totalTriangleCount +
+                  ' triangles');
       process.exit(issues.numErrors > 0 ? 1 : 0);
     },
     (error) => {
