@@ -1,13 +1,14 @@
 // geolume mesh --out FILE: builds the terrain's viewport mesh the way the host asks for it
-// (BuildMesh through the cached-mesh request) and writes it as .obj, .ply or .glb.
+// (BuildMesh through the cached-mesh request) and writes it as .obj (with its .mtl), .ply or
+// .glb; --up picks the up axis of .obj and .ply.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "app/cli_common.h"
-#include "app/mesh_export.h"
 #include "app/terrain_session.h"
+#include "io/mesh_file.h"
 #include "terrain/terrain_object.h"
 
 namespace geolume {
@@ -16,20 +17,24 @@ namespace {
 
 struct MeshOptions {
   std::string out;
+  std::string up = "y";
   bool render = false;
 };
 MeshOptions gMesh;
 
 int runMesh(const GlobalOptions& options) {
-  MeshFormat format;
-  if (!meshFormatFromPath(gMesh.out, format))
+  io::MeshFormat format;
+  if (!io::meshFormatFromPath(gMesh.out, format))
     throw InputError("unknown mesh format of '" + gMesh.out + "' (use .obj, .ply or .glb)");
+  if (gMesh.up != "y" && gMesh.up != "z")
+    throw InputError("--up takes y or z, not '" + gMesh.up + "'");
+  const io::MeshFileOptions fileOptions{gMesh.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
   if (gMesh.render) throw InputError("--render is not supported yet");
   SessionGuard guard;
   const TerrainSession ts = openTerrainSession(options);
   const Mesh& mesh = ts.terrain->GetMesh(0);
   try {
-    writeMeshFile(mesh, gMesh.out);
+    io::writeMeshFile(mesh, gMesh.out, fileOptions);
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }
@@ -43,7 +48,11 @@ int runMesh(const GlobalOptions& options) {
 }
 
 CommandRun setupMesh(CLI::App& command) {
-  command.add_option("--out", gMesh.out, "Mesh file to write: .obj, .ply or .glb")->required();
+  command
+      .add_option("--out", gMesh.out, "Mesh file to write: .obj (and .mtl beside it), .ply or .glb")
+      ->required();
+  command.add_option("--up", gMesh.up, "Up axis of .obj and .ply files: y or z (.glb is Y up)")
+      ->capture_default_str();
   command.add_flag("--render", gMesh.render, "Write the render-time mesh instead");
   return &runMesh;
 }

@@ -4,8 +4,6 @@
 // index whatever the order. Loading builds a separate scene and swaps it in only at the end.
 #include "host/scene_file.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +17,7 @@
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/scene.h"
+#include "io/atomic_write.h"
 
 namespace {
 
@@ -353,21 +352,11 @@ bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error) {
 bool saveScene(const std::string& path, std::string* error) {
   std::vector<uint8_t> bytes;
   if (!saveSceneToBytes(bytes, error)) return false;
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return fail(error, "cannot write " + path);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      return fail(error, "cannot write " + path);
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return fail(error, "cannot write " + path);
+  try {
+    geolume::io::writeFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const geolume::io::WriteError& e) {
+    return fail(error, e.what());
   }
   return true;
 }

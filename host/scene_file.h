@@ -17,6 +17,7 @@ GEOLUME_HOST_API bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* e
 GEOLUME_HOST_API bool loadSceneFromBytes(const uint8_t* data, size_t size,
                                          std::string* error = nullptr);
 
-// Writes a temporary file beside path and renames it over path, so path is never half written.
+// Writes the scene whole or not at all (io's atomic write: a temporary beside path, renamed over
+// it; a link at path keeps pointing at the updated file). The error names the path and the reason.
 GEOLUME_HOST_API bool saveScene(const std::string& path, std::string* error = nullptr);
 GEOLUME_HOST_API bool loadScene(const std::string& path, std::string* error = nullptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -314,6 +315,8 @@ TEST_F(SceneFileTest, FileSaveReplacesWholeFilesOnly) {
   ASSERT_TRUE(loadScene(path, &error)) << error;
   EXPECT_EQ(describeScene(), before);
   EXPECT_FALSE(saveScene(dir + "/no/such/folder/x.scene", &error));
+  // The error names the file and the system's reason.
+  EXPECT_EQ(error, "cannot write '" + dir + "/no/such/folder/x.scene': " + std::strerror(ENOENT));
   EXPECT_FALSE(loadScene(dir + "/missing.scene", &error));
   EXPECT_EQ(describeScene(), before);
   std::remove(path.c_str());
