@@ -1,7 +1,7 @@
 // Folder writes on top of the file helper: a staging folder with a random name beside the
 // target (mkdir never follows a planted link; mode 0777 less the umask, as a plain mkdir), filled
-// with atomic file writes and renamed to the target; into an existing folder, one PendingFile per
-// file, committed in order.
+// with files created exclusively and renamed to the target; into an existing folder, one
+// PendingFile per file, committed in order.
 #include "io/atomic_folder.h"
 
 #include <sys/stat.h>
@@ -75,7 +75,8 @@ void asNewFolder(const fs::path& target, const std::string& dir,
       dir);
   OnFailure dropStaging([&] { fs::remove_all(staging, ec); });
 
-  for (const FolderFile& f : files) writeFileAtomic((staging / f.name).string(), f.fill, bits);
+  // Created exclusively: nothing planted in the staging folder is followed or replaced.
+  for (const FolderFile& f : files) writeNewFile((staging / f.name).string(), f.fill);
   if (::rename(staging.c_str(), target.c_str()) != 0) throw writeError(dir, errno);
   dropStaging.dismiss();
   dropParents.dismiss();

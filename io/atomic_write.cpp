@@ -89,6 +89,26 @@ class FdBuf : public std::streambuf {
   int error_ = 0;
 };
 
+// Runs fill into the new file fd (at name), flushes, fsyncs and closes it. On any failure the
+// file is closed and removed, and the error (or fill's exception) is thrown.
+void fillAndClose(int fd, const std::string& name, const WriteFill& fill, const std::string& path) {
+  try {
+    FdBuf buf(fd);
+    std::ostream out(&buf);
+    fill(out);
+    out.flush();
+    if (!out) throw buf.error() ? writeError(path, buf.error()) : writeError(path, "write failed");
+    if (::fsync(fd) != 0) throw writeError(path, errno);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) throw writeError(path, errno);
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(name.c_str());
+    throw;
+  }
+}
+
 }  // namespace
 
 void syncFolder(const std::string& folder) {
@@ -172,25 +192,26 @@ PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBit
       },
       bits, path_);
 
-  try {
-    // A replaced file keeps its permission bits (not set-id bits); a new one has the umask's.
-    if (replacing && ::fchmod(fd, old.st_mode & 0777) != 0) throw writeError(path_, errno);
-    FdBuf buf(fd);
-    std::ostream out(&buf);
-    fill(out);
-    out.flush();
-    if (!out)
-      throw buf.error() ? writeError(path_, buf.error()) : writeError(path_, "write failed");
-    if (::fsync(fd) != 0) throw writeError(path_, errno);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) throw writeError(path_, errno);
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
+  // A replaced file keeps its permission bits (not set-id bits); a new one has the umask's.
+  if (replacing && ::fchmod(fd, old.st_mode & 0777) != 0) {
+    const int err = errno;
+    ::close(fd);
     ::unlink(temporary_.c_str());
     temporary_.clear();
+    throw writeError(path_, err);
+  }
+  try {
+    fillAndClose(fd, temporary_, fill, path_);
+  } catch (...) {
+    temporary_.clear();  // removed already
     throw;
   }
+}
+
+void writeNewFile(const std::string& path, const WriteFill& fill) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) throw writeError(path, errno);
+  fillAndClose(fd, path, fill, path);
 }
 
 PendingFile::~PendingFile() {

@@ -77,6 +77,11 @@ class PendingFile {
   std::string path_, target_, temporary_;
 };
 
+// Creates path, which must not exist (a link there counts), and writes it in full: for the files
+// of a fresh folder the caller made under a temporary name. Throws like PendingFile; a failed
+// file is removed.
+void writeNewFile(const std::string& path, const WriteFill& fill);
+
 // Writes path whole or not at all (see PendingFile).
 void writeFileAtomic(const std::string& path, const WriteFill& fill,
                      NameBits bits = randomNameBits);

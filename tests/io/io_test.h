@@ -1,6 +1,6 @@
-// Helpers of the io tests: a run of a write in a child process (as the unprivileged user nobody
-// when the tests run as root, who may write anywhere, or under a file size limit), the entries of
-// a folder, and planting entries.
+// Helpers of the io tests: name draws the test decides, a run of a write in a child process (as the
+// unprivileged user nobody when the tests run as root, who may write anywhere, or under a file size
+// limit), the entries of a folder, and planting entries.
 #pragma once
 
 #include <grp.h>
@@ -25,6 +25,21 @@ using cli::sortedNames;
 using cli::TempFolder;
 
 constexpr uid_t kNobody = 65534;
+
+// Name draws for the temporaries, decided by the test: handed out in order, the last one
+// repeated, so a test can plant entries at the names a write will try.
+inline std::vector<uint64_t> gDraws;
+inline size_t gNextDraw = 0;
+inline uint64_t scriptedBits() {
+  const uint64_t v = gDraws[std::min(gNextDraw, gDraws.size() - 1)];
+  ++gNextDraw;
+  return v;
+}
+inline void scriptDraws(std::vector<uint64_t> draws) {
+  gDraws = std::move(draws);
+  gNextDraw = 0;
+}
+constexpr uint64_t kFirstDraw = 0x0123456789abcdefull, kSecondDraw = 0xfedcba9876543210ull;
 
 struct ChildLimits {
   bool unprivileged = false;  // run as nobody when this process is root

@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """Reads the terrain.obj, terrain.ply and terrain.glb of one folder the way other programs do,
 through assimp (the `assimp` command's JSON dump of what it imported), and checks what a reader
 sees: no import errors (an OBJ whose .mtl is missing logs them), the terrain's height axis is the
@@ -143,8 +143,8 @@ def main():
     geometry_checks("obj", obj, up, peak, half, cap_depth, radius)
     geometry_checks("ply", ply, up, peak, half, cap_depth, radius)
 
-    # The .glb's linear colours by point (in the asked axes), and per material their mean over
-    # the face corners, which the .mtl's diffuse colour is.
+#The.glb's linear colours by point (in the asked axes), and per material their mean over
+#the face corners, which the.mtl's diffuse colour is.
     glb_names = material_names(glb)
     colour_at, corner_sums = {}, {}
     for mesh in glb["meshes"]:
@@ -160,7 +160,8 @@ def main():
                     s[k] += rgb[i][k]
                 s[3] += 1
 
-    obj_materials = {n: d for n, d in material_names(obj) if n in corner_sums}
+    obj_materials = {
+n: d for n, d in material_names(obj) if n in corner_sums}
     check(sorted(obj_materials) == sorted(corner_sums),
           "obj: materials %s, expected %s" % (sorted(obj_materials), sorted(corner_sums)))
     for n, d in obj_materials.items():

@@ -31,6 +31,25 @@ TEST_F(AtomicFolder, NewFolderAppearsWithItsParents) {
   EXPECT_EQ(sortedNames(root_ / "x" / "y"), (std::vector<std::string>{"dump"}));
 }
 
+// A link planted at the staging name the write draws first cannot redirect it: the write takes
+// the next name and the folder the link points at stays as it was.
+TEST_F(AtomicFolder, PlantedStagingNamesCannotRedirectTheWrite) {
+  const fs::path victim = root_ / "victim";
+  fs::create_directories(victim);
+  writeText(victim / "a.bin", "precious");
+  fs::create_symlink(victim, root_ / io::temporaryName(kFirstDraw));
+  scriptDraws({kFirstDraw, kSecondDraw, kSecondDraw + 1, kSecondDraw + 2});
+  ASSERT_EQ(errorOf([&] {
+              io::writeFolderAtomic((root_ / "dump").string(), twoFiles("1"), scriptedBits);
+            }),
+            "no error");
+  EXPECT_EQ(readText(root_ / "dump" / "a.bin"), "a 1");
+  EXPECT_EQ(sortedNames(victim), (std::vector<std::string>{"a.bin"}));
+  EXPECT_EQ(readText(victim / "a.bin"), "precious");
+  EXPECT_EQ(sortedNames(root_),
+            (std::vector<std::string>{io::temporaryName(kFirstDraw), "dump", "victim"}));
+}
+
 // Into an existing folder: other files stay, a file that is a link is written through it, and a
 // folder given through a link stays a link.
 TEST_F(AtomicFolder, ExistingFolderKeepsOtherFilesAndLinks) {

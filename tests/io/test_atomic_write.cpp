@@ -15,20 +15,6 @@ namespace fs = std::filesystem;
 namespace io = geolume::io;
 using namespace iotest;
 
-// Name draws the test decides: handed out in order, the last one repeated.
-std::vector<uint64_t> gDraws;
-size_t gNextDraw = 0;
-uint64_t scriptedBits() {
-  const uint64_t v = gDraws[std::min(gNextDraw, gDraws.size() - 1)];
-  ++gNextDraw;
-  return v;
-}
-void scriptDraws(std::vector<uint64_t> draws) {
-  gDraws = std::move(draws);
-  gNextDraw = 0;
-}
-constexpr uint64_t kFirstDraw = 0x0123456789abcdefull, kSecondDraw = 0xfedcba9876543210ull;
-
 std::string reason(int err) {
   return std::strerror(err);
 }
@@ -109,6 +95,27 @@ TEST_F(AtomicWrite, PlantedNamesCannotRedirectTheWrite) {
       }
     }
   }
+}
+
+// The exclusive create of files inside a fresh folder: whatever already has the name stays as it
+// is and the write fails.
+TEST_F(AtomicWrite, NewFilesAreNeverMadeThroughANameInUse) {
+  const fs::path dir = folder("new"), victim = root_ / "victim";
+  writeText(victim, "precious");
+  fs::create_symlink(victim, dir / "link");
+  fs::create_symlink(root_ / "nowhere", dir / "dangling");
+  writeText(dir / "file", "mine");
+  for (const char* name : {"link", "dangling", "file"}) {
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(errorOf([&] { io::writeNewFile(path, [](std::ostream& o) { o << "new"; }); }),
+              "cannot write '" + path + "': " + reason(EEXIST))
+        << name;
+  }
+  EXPECT_EQ(readText(victim), "precious");
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+  EXPECT_EQ(readText(dir / "file"), "mine");
+  io::writeNewFile((dir / "fresh").string(), [](std::ostream& o) { o << "new"; });
+  EXPECT_EQ(readText(dir / "fresh"), "new");
 }
 
 TEST_F(AtomicWrite, EveryNameTakenFailsWithTheReason) {
