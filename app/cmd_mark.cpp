@@ -16,6 +16,7 @@
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/render_items.h"
+#include "io/atomic_write.h"
 
 namespace geolume {
 
@@ -25,26 +26,6 @@ struct MarkOptions {
   std::string out;
 };
 MarkOptions gMark;
-
-// Writes bytes to path through a temporary file beside it, renamed over path once complete.
-void writeWhole(const std::string& path, const std::string& bytes) {
-  const std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw InputError("cannot write '" + path + "': " + std::strerror(errno));
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw InputError("cannot write '" + path + "': write failed");
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    std::remove(tmp.c_str());
-    throw InputError("cannot write '" + path + "': " + reason);
-  }
-}
 
 // The terrain's square in world space, from its size parameter.
 std::vector<Point3> terrainCorners(const TerrainSession& ts) {
@@ -65,7 +46,11 @@ int runMark(const GlobalOptions& options) {
   DrawContext dc;
   drawNode(ts.node, 0, dc);
   if (dc.polylines().empty()) throw CommandError("the terrain drew no mark");
-  writeWhole(gMark.out, markSvg(dc.polylines(), terrainCorners(ts)));
+  try {
+    io::writeFileAtomic(gMark.out, markSvg(dc.polylines(), terrainCorners(ts)));
+  } catch (const io::WriteError& e) {
+    throw InputError(e.what());
+  }
   char line[512];
   std::snprintf(line, sizeof line, "mark %zu lines -> %s", dc.polylines().size(),
                 gMark.out.c_str());

@@ -1,9 +1,10 @@
 // geolume mesh --out FILE [--render [--camera X,Y,Z] [--target X,Y,Z] [--fov DEG]]: builds the
 // terrain's viewport mesh the way the host asks for it (BuildMesh through the cached-mesh
 // request), or with --render the mesh a renderer gets inside a render (pre-render notification,
-// GetRenderMesh through the renderer's view, post-render), and writes it as .obj, .ply or .glb.
-// With --camera the view carries a camera at that world point looking at --target, so the
-// terrain meshes its camera grid when "adaptive" is on.
+// GetRenderMesh through the renderer's view, post-render), and writes it as .obj (with its
+// .mtl), .ply or .glb; --up picks the up axis of .obj and .ply. With --camera the view carries a
+// camera at that world point looking at --target, so the terrain meshes its camera grid when
+// "adaptive" is on.
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
@@ -12,13 +13,13 @@
 #include <string>
 
 #include "app/cli_common.h"
-#include "app/mesh_export.h"
 #include "app/terrain_session.h"
 #include "common/terrain_data_api.h"
 #include "host/core.h"
 #include "host/object.h"
 #include "host/simple_object.h"
 #include "host/view.h"
+#include "io/mesh_file.h"
 
 namespace geolume {
 
@@ -26,6 +27,7 @@ namespace {
 
 struct MeshOptions {
   std::string out;
+  std::string up = "y";
   bool render = false;
   std::string camera;
   std::string target;
@@ -81,9 +83,12 @@ struct RenderBracket {
 const CLI::App* gCommand = nullptr;
 
 int runMesh(const GlobalOptions& options) {
-  MeshFormat format;
-  if (!meshFormatFromPath(gMesh.out, format))
+  io::MeshFormat format;
+  if (!io::meshFormatFromPath(gMesh.out, format))
     throw InputError("unknown mesh format of '" + gMesh.out + "' (use .obj, .ply or .glb)");
+  if (gMesh.up != "y" && gMesh.up != "z")
+    throw InputError("--up takes y or z, not '" + gMesh.up + "'");
+  const io::MeshFileOptions fileOptions{gMesh.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
   if (!gMesh.render &&
       (gCommand->count("--camera") || gCommand->count("--target") || gCommand->count("--fov")))
     throw InputError("--camera, --target and --fov need --render");
@@ -107,7 +112,7 @@ int runMesh(const GlobalOptions& options) {
   if (!data || !data->solveFields(ts.node, 0, solve))
     throw CommandError("the terrain's grid could not be allocated");
   try {
-    writeMeshFile(*mesh, gMesh.out);
+    io::writeMeshFile(*mesh, gMesh.out, fileOptions);
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }
@@ -132,7 +137,11 @@ int runMesh(const GlobalOptions& options) {
 
 CommandRun setupMesh(CLI::App& command) {
   gCommand = &command;
-  command.add_option("--out", gMesh.out, "Mesh file to write: .obj, .ply or .glb")->required();
+  command
+      .add_option("--out", gMesh.out, "Mesh file to write: .obj (and .mtl beside it), .ply or .glb")
+      ->required();
+  command.add_option("--up", gMesh.up, "Up axis of .obj and .ply files: y or z (.glb is Y up)")
+      ->capture_default_str();
   command.add_flag("--render", gMesh.render, "Write the render-time mesh instead");
   command.add_option("--camera", gMesh.camera, "Render camera position X,Y,Z (world)");
   command.add_option("--target", gMesh.target, "Point the camera looks at, X,Y,Z (default 0,0,0)");

@@ -6,8 +6,8 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli_common.h"
@@ -16,6 +16,7 @@
 #include "host/png_image.h"
 #include "host/simple_object.h"
 #include "host/texmap.h"
+#include "io/atomic_write.h"
 
 namespace geolume {
 
@@ -57,10 +58,11 @@ int runPreview(const GlobalOptions& options) {
   std::vector<uint8_t> png;
   std::string error;
   if (!encodePng8(n, n, 3, pixels.data(), png, &error)) throw CommandError(error);
-  {
-    std::ofstream f(gPreview.out, std::ios::binary | std::ios::trunc);
-    if (!f || !f.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size())))
-      throw InputError("cannot write '" + gPreview.out + "'");
+  try {
+    io::writeFileAtomic(gPreview.out,
+                        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  } catch (const io::WriteError& e) {
+    throw InputError(e.what());
   }
   closeTerrainSession(options);
   char line[512];

@@ -20,6 +20,7 @@
 #include "host/scene.h"
 #include "host/scene_file.h"
 #include "host/shape.h"
+#include "io/atomic_write.h"
 
 namespace geolume {
 
@@ -94,6 +95,19 @@ void applySets(const GlobalOptions& options, TerrainSession& s) {
 }
 
 }  // namespace
+
+bool saveSceneFile(const std::string& path, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!saveSceneToBytes(bytes, error)) return false;
+  try {
+    io::writeFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const io::WriteError& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  return true;
+}
 
 void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
                           const std::string& key) {
@@ -180,8 +194,11 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
 void closeTerrainSession(const GlobalOptions& options) {
   if (!options.save.empty()) {
     std::string error;
-    if (!saveScene(options.save, &error))
-      throw InputError("cannot save scene '" + options.save + "': " + error);
+    if (!saveSceneFile(options.save, &error))
+      // A write error names the file already.
+      throw InputError(error.find(options.save) != std::string::npos
+                           ? error
+                           : "cannot save scene '" + options.save + "': " + error);
   }
   theClassDirectory().unloadAll();
 }

@@ -45,6 +45,10 @@ struct SessionGuard {
   ~SessionGuard();
 };
 
+// Writes the current scene to path whole or not at all (a temporary beside it, renamed over it; a
+// link at path keeps pointing at the updated file). False with error naming the path and reason.
+bool saveSceneFile(const std::string& path, std::string* error);
+
 // Sets one parameter of block by internal name from its command-line text. Types: floats and
 // integers must parse whole, booleans are true/false/on/off/1/0, colours r,g,b in 0..1; nodes
 // and maps are refused (they have their own options). key names the parameter in messages.

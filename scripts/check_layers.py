@@ -14,7 +14,7 @@ PLUGIN = {"common", "shell", "terrain", "brush", "material", "tools", "scatter",
 # folder -> folders it may include (besides itself)
 ALLOWED = {
     "solver": set(),
-    "host": {"io"},
+    "host": set(),
     "io": {"host"},
     "app": {"host", "io", "common"},
 }

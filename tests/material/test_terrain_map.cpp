@@ -9,6 +9,7 @@
 #include "host/bitmap_tex.h"
 #include "host/class_directory.h"
 #include "host/core.h"
+#include "host/message_loop.h"
 #include "host/physical_mtl.h"
 #include "host/rollout.h"
 #include "host/scene_file.h"
@@ -21,6 +22,13 @@ namespace {
 
 using namespace map_param;
 using mattest::HandTerrain;
+
+// A sub-map that counts how often the material updates it (it does so only while re-reading).
+class CountingMap : public Texmap {
+ public:
+  void Update(TimeValue, Interval&) override { ++updates; }
+  int updates = 0;
+};
 
 class MapTest : public ::testing::Test {
  protected:
@@ -151,15 +159,17 @@ TEST_F(MapTest, ChangeRules) {
   map->Update(0, valid);
   const int r0 = map->revision();
   EXPECT_EQ(r0, 1);
-  // mapRev: invalid again, revision kept.
-  map->pblock->SetValue(kMapRev, 0, 1);
-  EXPECT_EQ(map->revision(), r0);
+  // mapRev: read again, revision kept.
+  map->pblock->SetValue(kRockEnd, 0, 50.0f);
   valid = Interval::Forever();
-  map->Update(framesToTicks(3), valid);  // read again: the validity had been emptied
-  EXPECT_TRUE(valid.IsForever());
+  map->Update(0, valid);
+  const int r1 = map->revision();
+  map->pblock->SetValue(kMapRev, 0, 1);
+  EXPECT_EQ(map->revision(), r1);
+  EXPECT_EQ(r1, r0 + 1);
   // Any other parameter moves the revision on.
   map->pblock->SetValue(kWetDarken, 0, 0.1f);
-  EXPECT_EQ(map->revision(), r0 + 1);
+  EXPECT_EQ(map->revision(), r1 + 1);
   // Picking the terrain stores its handle; clearing it stores 0.
   ASSERT_TRUE(map->pblock->SetValue(kTerrainNode, 0, a.node));
   EXPECT_EQ(map->pblock->GetInt(kTerrainHandle), int(a.node->GetHandle()));
@@ -177,6 +187,27 @@ TEST_F(MapTest, ChangeRules) {
   const std::string png = mattest::writeTestPng("grey.png", 1, 1, 1, {128});
   ASSERT_TRUE(bitmap->SetMapName(png));
   EXPECT_GT(map->revision(), before);
+}
+
+TEST_F(MapTest, TheTerrainsRefreshBumpsMapRevWithoutAFullRedraw) {
+  HandTerrain a(9, [](int, int) { return 0.0f; });
+  auto* map = mattest::linkedMap(a.node);
+  auto* mtl = new PhysicalMtl();
+  mtl->setBaseColorMap(map);
+  a.node->SetMtl(mtl);
+  auto* counter = new CountingMap();
+  map->SetSubTexmap(4, counter);
+  Interval valid;
+  map->Update(0, valid);
+  map->Update(0, valid);
+  EXPECT_EQ(counter->updates, 1);  // valid: not read again
+  const int revision = map->revision();
+  queueMaterialRefresh(a.t);
+  theMessageLoop().runUntilIdle();
+  EXPECT_EQ(map->pblock->GetInt(kMapRev), 1);
+  EXPECT_EQ(map->revision(), revision);
+  map->Update(0, valid);
+  EXPECT_EQ(counter->updates, 2);  // the bump emptied the validity
 }
 
 TEST_F(MapTest, TerrainValidatorTakesTerrainsOnly) {
