@@ -8,7 +8,7 @@
 
 #include "solver/atomic.h"
 #include "solver/hd.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 #include "solver/scalar.h"
 
 namespace trn {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace trn {
 

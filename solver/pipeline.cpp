@@ -14,6 +14,7 @@
 #include "solver/hydraulic.h"
 #include "solver/refine.h"
 #include "solver/river.h"
+#include "solver/solve.h"
 #include "solver/thermal.h"
 
 namespace {
@@ -34,7 +35,7 @@ void clearResult(SolveResult& result) {
 }
 
 bool solveStages(const SolveSettings& s, SolveResult& result) {
-  const int n = std::max(std::min(s.resolution, 2048), 16);
+  const int n = trn::clampResolution(s.resolution);
   const trn::GenC g = makeGenC(s, n);
   const trn::EroC e = makeEroC(s, g);
   std::vector<float> river = buildRiverPolyline(s.riverSamples, g);

@@ -8,8 +8,8 @@
 
 #include "solver/generation.h"
 #include "solver/hd.h"
+#include "solver/kernel_records.h"
 #include "solver/noise.h"
-#include "solver/records.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
 

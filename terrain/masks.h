@@ -10,9 +10,9 @@
 
 #include "host/geom.h"
 #include "solver/hd.h"
-#include "solver/records.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
+#include "solver/settings.h"
 
 // Six n x n grids in 0..1, row-major like the solve grid, and the result's surface height range in
 // scene units.

@@ -5,8 +5,8 @@
 
 #include "host/mesh.h"
 #include "solver/hd.h"
-#include "solver/records.h"
 #include "solver/scalar.h"
+#include "solver/settings.h"
 #include "terrain/masks.h"
 
 // Mapping channels of the terrain mesh.

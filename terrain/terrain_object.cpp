@@ -14,6 +14,8 @@
 #include "host/texmap.h"
 #include "shell/class_descs.h"
 #include "shell/trace_log.h"
+#include "solver/solve.h"
+#include "solver/solve_key.h"
 #include "terrain/paint_resample.h"
 #include "terrain/terrain_create.h"
 #include "terrain/terrain_mesh.h"

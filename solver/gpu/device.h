@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace trn::gpu {
 

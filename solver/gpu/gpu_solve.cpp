@@ -145,7 +145,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   if (!probeDevice(dev, state)) return false;
 
   // Same limits as the CPU path, so an unclamped record cannot ask for a giant grid.
-  const int n = std::max(std::min(s.resolution, 2048), 16);
+  const int n = clampResolution(s.resolution);
   const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
 
   // The sculpt grid goes up on every solve; kernels read the device copy.

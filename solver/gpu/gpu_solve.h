@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "solver/gpu/device.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace trn::gpu {
 

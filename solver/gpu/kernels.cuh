@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace trn {
 

@@ -2,7 +2,7 @@
 // build has CUDA; without it there is no device and solveGpu always returns false.
 #include "solver/gpu/gpu_buffers.h"
 #include "solver/gpu/gpu_solve.h"
-#include "solver/records.h"
+#include "solver/solve.h"
 
 #if GEOLUME_HAVE_CUDA
 #include "solver/gpu/cuda_device.h"

@@ -11,7 +11,7 @@
 
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace trn::testing {
 

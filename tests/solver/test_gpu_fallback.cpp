@@ -10,7 +10,7 @@
 #include "solver/gpu/gpu_buffers.h"
 #include "solver/gpu/gpu_solve.h"
 #include "solver/gpu/sim_device.h"
-#include "solver/records.h"
+#include "solver/solve.h"
 
 namespace {
 

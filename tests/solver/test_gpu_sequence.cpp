@@ -9,7 +9,7 @@
 
 #include "solver/gpu/gpu_solve.h"
 #include "solver/gpu/sim_device.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace {
 

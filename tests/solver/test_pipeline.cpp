@@ -12,6 +12,7 @@
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
 #include "solver/pipeline.h"
+#include "solver/solve.h"
 #include "solver/thermal.h"
 #include "tests/solver/erosion_fixture.h"
 

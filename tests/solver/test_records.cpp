@@ -1,7 +1,5 @@
 // Kernel record layouts, the record builders with their clamps, the settings clamps and the
 // solve cache key.
-#include "solver/records.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,6 +8,10 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include "solver/kernel_records.h"
+#include "solver/settings.h"
+#include "solver/solve_key.h"
 
 namespace {
 

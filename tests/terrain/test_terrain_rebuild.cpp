@@ -16,6 +16,7 @@
 #include "host/texmap.h"
 #include "shell/class_ids.h"
 #include "solver/grid_buffer.h"
+#include "solver/solve_key.h"
 #include "terrain/paint_resample.h"
 #include "terrain/terrain_create.h"
 #include "terrain/terrain_object.h"
