@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "host/geom.h"
-#include "solver/hd.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
 #include "solver/settings.h"
@@ -87,7 +86,7 @@ struct TerrainQuery {
 
 // Central-difference gradient of an n x n height grid in cell units, neighbours clamped to the
 // grid, so an edge cell takes half the one-sided difference.
-TRN_HD inline void cellGradient(const float* h, int n, int x, int y, float& gx, float& gy) {
+inline void cellGradient(const float* h, int n, int x, int y, float& gx, float& gy) {
   const int xl = x > 0 ? x - 1 : 0, xr = x + 1 < n ? x + 1 : n - 1;
   const int yl = y > 0 ? y - 1 : 0, yr = y + 1 < n ? y + 1 : n - 1;
   const size_t row = static_cast<size_t>(y) * n;
@@ -96,12 +95,12 @@ TRN_HD inline void cellGradient(const float* h, int n, int x, int y, float& gx, 
 }
 
 // logMax = ln(1 + max(largest, 1e-6)).
-TRN_HD inline float logMask(float value, float logMax) {
+inline float logMask(float value, float logMax) {
   return logf(1.0f + trn::maxf(value, 0.0f)) / logMax;
 }
 
 // Gentle ground (slope tangent s) beside steep ground (blurred slope tangent sb).
-TRN_HD inline float talusMask(float s, float sb) {
+inline float talusMask(float s, float sb) {
   const float a = trn::minf(s / 0.7f, 1.0f);
   return trn::maxf(trn::minf(sb / 1.2f, 1.0f) - 0.8f * a, 0.0f) * (1.0f - a);
 }
@@ -137,7 +136,7 @@ inline int maskBlurRadius(int n) {
 SampleSource selectSource(const TerrainQuery& q);
 
 // Bilinear weight 0..1 of painted layer (0..7) at (u, v); 0 without paint.
-TRN_HD inline float paintWeight(const PaintLayers& paint, int layer, float u, float v) {
+inline float paintWeight(const PaintLayers& paint, int layer, float u, float v) {
   if (paint.texels == nullptr || paint.resolution <= 0) return 0.0f;
   const int r = paint.resolution;
   const float tx = trn::clampf(u, 0.0f, 1.0f) * static_cast<float>(r - 1);
@@ -159,8 +158,8 @@ TRN_HD inline float paintWeight(const PaintLayers& paint, int layer, float u, fl
 
 // Sample of one point from a chosen source; size is the terrain's published size. False, with out
 // untouched, when the source is empty or its grids do not match.
-TRN_HD inline bool sampleMasks(const SampleSource& s, float size, const PaintLayers& paint, float u,
-                               float v, MaskSample& out) {
+inline bool sampleMasks(const SampleSource& s, float size, const PaintLayers& paint, float u,
+                        float v, MaskSample& out) {
   const size_t count = static_cast<size_t>(s.n) * static_cast<size_t>(s.n);
   if (s.n <= 1 || s.heights == nullptr || s.heightCount != count || s.masks == nullptr ||
       s.masks->wetness.size() != s.heightCount)
@@ -200,7 +199,7 @@ inline bool sampleMasks(const TerrainQuery& q, float u, float v, MaskSample& out
 
 // Unit surface normal at (u, v) in the terrain's local space, from central differences of the
 // bilinear heights in cell units; (0, 0, 1) on a grid of n <= 1 or one never built.
-TRN_HD inline Point3 gridNormal(const SampleSource& s, float u, float v) {
+inline Point3 gridNormal(const SampleSource& s, float u, float v) {
   const size_t count = static_cast<size_t>(s.n) * static_cast<size_t>(s.n);
   if (s.n <= 1 || s.heights == nullptr || s.heightCount != count) return Point3(0.0f, 0.0f, 1.0f);
   const int n = s.n;
