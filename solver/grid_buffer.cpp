@@ -4,6 +4,7 @@
 #include "solver/grid_buffer.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -34,6 +35,7 @@ bool GridBuffer::allocate(int n, int slices) {
   data_ = nullptr;
   n_ = 0;
   cells_ = 0;
+  slices_ = 0;
   if (n <= 0 || slices <= 0) return false;
   const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
   const size_t bytes = cells * sizeof(float) * static_cast<size_t>(slices);
@@ -56,6 +58,7 @@ bool GridBuffer::allocate(int n, int slices) {
   data_ = static_cast<float*>(p);
   n_ = n;
   cells_ = cells;
+  slices_ = slices;
   return true;
 }
 
@@ -81,18 +84,13 @@ void copyToResult(std::vector<float>& dst, const float* src, size_t count) {
 }
 
 Grid GridBuffer::grid() const {
-  Grid g{};
-  g.n = n_;
-  if (!data_) return g;
-  float** fields[16] = {&g.height,   &g.heightAlt,   &g.water,       &g.waterAlt,
-                        &g.sediment, &g.sedimentAlt, &g.fluxXNeg,    &g.fluxXPos,
-                        &g.fluxYNeg, &g.fluxYPos,    &g.velX,        &g.velY,
-                        &g.waterSum, &g.talusOut,    &g.talusExcess, &g.riverMask};
-  for (int k = 0; k < 16; ++k) *fields[k] = slice(k);
-  g.dropFlow = slice(16);
-  g.riverPoints = nullptr;
-  g.riverCount = 0;
-  return g;
+  if (!data_) {
+    Grid g{};
+    g.n = n_;
+    return g;
+  }
+  assert(slices_ >= kFieldSlices);
+  return fieldGrid(data_, n_);
 }
 
 }  // namespace trn

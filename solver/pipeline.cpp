@@ -1,5 +1,5 @@
-// CPU solve: every stage in its fixed order over one zeroed allocation of 18 N x N slices (the
-// seventeen grid fields, then the snapshot that becomes the height change). Each grid pass is
+// CPU solve: every stage in its fixed order over one zeroed field storage of N x N slices (the
+// grid fields and the snapshot that becomes the height change, solver/field_layout.h). Each grid pass is
 // one OpenMP parallel region over the rows; height buffers are swapped by pointer only.
 #include "solver/pipeline.h"
 
@@ -41,11 +41,11 @@ bool solveStages(const SolveSettings& s, SolveResult& result) {
   std::vector<float> river = buildRiverPolyline(s.riverSamples, g);
 
   trn::GridBuffer buffer;
-  if (!buffer.allocate(n, trn::kGridSlices + 1)) return false;
+  if (!buffer.allocate(n, trn::kFieldSlices)) return false;
   trn::Grid grid = buffer.grid();
   grid.riverPoints = river.empty() ? nullptr : river.data();
   grid.riverCount = static_cast<int32_t>(river.size() / 3);
-  float* snapshot = buffer.slice(trn::kGridSlices);
+  float* snapshot = buffer.slice(trn::kSnapshotSlice);
 
   runGeneration(grid, g, e);
   runRiver(grid, g, e);

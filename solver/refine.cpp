@@ -16,11 +16,10 @@ bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseF
   const trn::UpC up =
       makeUpC(s, nc, nf, coarse.height, coarse.waterSum, coarse.change, coarse.river);
 
-  // Slices 0 .. 16 form the fine grid, slice 17 is the fine snapshot.
   trn::GridBuffer buffer;
-  if (!buffer.allocate(nf, trn::kGridSlices + 1)) return false;
+  if (!buffer.allocate(nf, trn::kFieldSlices)) return false;
   trn::Grid fine = buffer.grid();
-  float* snapshot = buffer.slice(trn::kGridSlices);
+  float* snapshot = buffer.slice(trn::kSnapshotSlice);
 
   if (up.detailAmount > 0.0f) {
     std::vector<float> table(static_cast<size_t>(nc) * nc);

@@ -68,34 +68,6 @@ void releaseBuffers(Device& dev, GpuState& state) {
   }
 }
 
-Grid sliceGrid(float* base, int n) {
-  const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
-  float* s[kFieldSlices];
-  for (int k = 0; k < kFieldSlices; ++k) s[k] = base + static_cast<size_t>(k) * cells;
-  Grid g{};
-  g.n = n;
-  g.height = s[0];
-  g.heightAlt = s[1];
-  g.water = s[2];
-  g.waterAlt = s[3];
-  g.sediment = s[4];
-  g.sedimentAlt = s[5];
-  g.fluxXNeg = s[6];
-  g.fluxXPos = s[7];
-  g.fluxYNeg = s[8];
-  g.fluxYPos = s[9];
-  g.velX = s[10];
-  g.velY = s[11];
-  g.waterSum = s[12];
-  g.talusOut = s[13];
-  g.talusExcess = s[14];
-  g.riverMask = s[15];
-  g.riverPoints = nullptr;
-  g.riverCount = 0;
-  g.dropFlow = s[kDropFlowSlice];
-  return g;
-}
-
 namespace {
 
 Dim3 cellGeometry(int n) {
@@ -120,10 +92,6 @@ void thermalIterations(Device& dev, Grid& grid, const GenC& gen, const EroC& ero
     cellPass(dev, Kernel::TIn, grid, gen, ero);
     std::swap(grid.height, grid.heightAlt);
   }
-}
-
-float* slice(float* base, size_t cells, int k) {
-  return base + static_cast<size_t>(k) * cells;
 }
 
 void downloadResult(Device& dev, const Grid& grid, const float* change, SolveResult& result) {
@@ -169,10 +137,10 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   }
   dev.zero(state.coarse.ptr, kFieldSlices * cells);
 
-  Grid grid = sliceGrid(state.coarse.ptr, n);
+  Grid grid = fieldGrid(state.coarse.ptr, n);
   grid.riverPoints = state.river.ptr;
   grid.riverCount = static_cast<int32_t>(river.size() / 3);
-  float* const snapshot = slice(state.coarse.ptr, cells, kSnapshotSlice);
+  float* const snapshot = fieldSlice(state.coarse.ptr, n, kSnapshotSlice);
 
   cellPass(dev, Kernel::Gen, grid, gen, ero);
   cellPass(dev, Kernel::River, grid, gen, ero);
@@ -219,7 +187,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
     if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return false;
     dev.zero(state.fine.ptr, kFieldSlices * fineCells);
 
-    Grid fine = sliceGrid(state.fine.ptr, m);
+    Grid fine = fieldGrid(state.fine.ptr, m);
     const GenC fineGen = makeGenC(s, m, deviceSculpt);
     const EroC fineEro = makeEroC(s, fineGen);
     KernelArgs up;
@@ -229,7 +197,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
     up.up = makeUpC(s, n, m, grid.height, grid.waterSum, snapshot, grid.riverMask);
     dev.launch(Kernel::Up, cellGeometry(m), kCellBlockDim, up);
 
-    float* const fineSnapshot = slice(state.fine.ptr, fineCells, kSnapshotSlice);
+    float* const fineSnapshot = fieldSlice(state.fine.ptr, m, kSnapshotSlice);
     dev.copy(fineSnapshot, fine.height, fineCells);
     thermalIterations(dev, fine, fineGen, fineEro, s.detailErosion);
 

@@ -5,16 +5,12 @@
 
 #include <cstddef>
 
+#include "solver/field_layout.h"
 #include "solver/gpu/device.h"
 #include "solver/kernel_records.h"
 
 namespace trn::gpu {
 
-// Slices of a field buffer of 18 n^2 floats: 0..15 the Grid buffers height..riverMask,
-// 16 the height snapshot (later the height change), 17 dropFlow.
-inline constexpr int kFieldSlices = 18;
-inline constexpr int kSnapshotSlice = 16;
-inline constexpr int kDropFlowSlice = 17;
 // Droplets per kDrop launch, and threads per block of kDrop and of the per-cell kernels.
 inline constexpr uint32_t kDropBatch = 262144;
 inline constexpr uint32_t kDropBlock = 256;
@@ -31,8 +27,8 @@ struct DeviceBuffer {
 struct GpuState {
   int available = -1;  // -1 not probed, 0 no usable device, 1 usable
   char deviceName[128] = {};
-  DeviceBuffer coarse;  // 18 N^2 floats of the coarse grid
-  DeviceBuffer fine;    // 18 M^2 floats of the refined grid
+  DeviceBuffer coarse;  // field storage of the coarse grid, kFieldSlices N^2 floats
+  DeviceBuffer fine;    // field storage of the refined grid, kFieldSlices M^2 floats
   DeviceBuffer river;   // river polyline triples
   DeviceBuffer sculpt;  // copy of the sculpt grid
 };
@@ -54,8 +50,5 @@ bool solveOnDevice(Device& dev, GpuState& state, const SolveSettings& s, SolveRe
 
 // The state behind solveGpu and releaseGpuBuffers (solve_gpu.cpp).
 GpuState& processGpuState();
-
-// Grid record over the 18 slices of a field buffer of n^2 floats per slice (no river).
-Grid sliceGrid(float* base, int n);
 
 }  // namespace trn::gpu

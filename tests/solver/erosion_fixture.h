@@ -21,7 +21,7 @@ struct TestGrid {
   int n = 0;
 
   explicit TestGrid(int size) : n(size) {
-    EXPECT_TRUE(buffer.allocate(size, kGridSlices + 1));
+    EXPECT_TRUE(buffer.allocate(size, kFieldSlices));
     g = buffer.grid();
   }
   size_t cells() const { return static_cast<size_t>(n) * n; }
@@ -35,7 +35,7 @@ struct TestGrid {
   // other grid's current height/heightAlt order.
   void assign(const TestGrid& other) {
     std::memcpy(buffer.slice(0), other.buffer.slice(0),
-                sizeof(float) * cells() * (kGridSlices + 1));
+                sizeof(float) * cells() * (kFieldSlices));
     g = buffer.grid();
     if (other.g.height != other.buffer.slice(0)) std::swap(g.height, g.heightAlt);
     g.riverPoints = other.g.riverPoints;
