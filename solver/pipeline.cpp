@@ -1,6 +1,6 @@
 // CPU solve: every stage in its fixed order over one zeroed field storage of N x N slices (the
-// grid fields and the snapshot that becomes the height change, solver/field_layout.h). Each grid pass is
-// one OpenMP parallel region over the rows; height buffers are swapped by pointer only.
+// grid fields and the snapshot that becomes the height change, solver/field_layout.h). Each grid
+// pass is one OpenMP parallel region over the rows; height buffers are swapped by pointer only.
 #include "solver/pipeline.h"
 
 #include <algorithm>

@@ -34,8 +34,7 @@ struct TestGrid {
   // Copies every field of `other` (same size) into this grid; pointer roles are taken from the
   // other grid's current height/heightAlt order.
   void assign(const TestGrid& other) {
-    std::memcpy(buffer.slice(0), other.buffer.slice(0),
-                sizeof(float) * cells() * (kFieldSlices));
+    std::memcpy(buffer.slice(0), other.buffer.slice(0), sizeof(float) * cells() * (kFieldSlices));
     g = buffer.grid();
     if (other.g.height != other.buffer.slice(0)) std::swap(g.height, g.heightAlt);
     g.riverPoints = other.g.riverPoints;
