@@ -59,55 +59,18 @@ class CudaDevice final : public Device {
   void launch(Kernel k, Dim3 grid, Dim3 block, const KernelArgs& a) override {
     const dim3 gd = toDim3(grid), bd = toDim3(block);
     switch (k) {
-      case Kernel::Gen:
-        kGen<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::River:
-        kRiver<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Flux:
-        kFlux<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Water:
-        kWater<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Erode:
-        kErode<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Advect:
-        kAdvect<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Drop:
-        kDrop<<<gd, bd>>>(a.grid, a.drop, a.offset, a.count);
-        break;
-      case Kernel::DropClamp:
-        kDropClamp<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::TOut:
-        kTOut<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::TIn:
-        kTIn<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Smooth:
-        kSmooth<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Dep:
-        kDep<<<gd, bd>>>(a.grid, a.gen, a.ero);
-        break;
-      case Kernel::Up:
-        kUp<<<gd, bd>>>(a.grid, a.gen, a.coarseGen, a.up);
-        break;
-      case Kernel::FineOut:
-        kFineOut<<<gd, bd>>>(a.grid, a.field);
-        break;
-      case Kernel::UpFlow:
-        kUpFlow<<<gd, bd>>>(a.grid, a.field, a.coarseN, a.ratio);
-        break;
+#define TRN_LAUNCH(id, shape, function)       \
+  case Kernel::id:                            \
+    k##id<<<gd, bd>>>(TRN_##shape##_ARGS(a)); \
+    break;
+      TRN_KERNEL_LIST(TRN_LAUNCH)
+#undef TRN_LAUNCH
     }
   }
 
-  bool lastError() override { return cudaGetLastError() != cudaSuccess; }
+  bool lastError() override {
+    return cudaGetLastError() != cudaSuccess;
+  }
 };
 
 }  // namespace

@@ -15,14 +15,6 @@
 
 namespace trn::gpu {
 
-const char* kernelName(Kernel k) {
-  static constexpr const char* kNames[kKernelCount] = {
-      "kGen",  "kRiver", "kFlux",   "kWater", "kErode", "kAdvect",  "kDrop",  "kDropClamp",
-      "kTOut", "kTIn",   "kSmooth", "kDep",   "kUp",    "kFineOut", "kUpFlow"};
-  const int i = static_cast<int>(k);
-  return i >= 0 && i < kKernelCount ? kNames[i] : "?";
-}
-
 bool probeDevice(Device& dev, GpuState& state) {
   if (state.available >= 0) return state.available == 1;
   int count = 0;

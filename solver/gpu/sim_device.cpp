@@ -98,14 +98,7 @@ void SimDevice::launch(Kernel k, Dim3 grid, Dim3 block, const KernelArgs& args) 
       grid.z == 0 || threads == 0 || threads > 1024) {
     return fail();
   }
-  if (!executeKernels) return;
-  for (uint32_t bz = 0; bz < grid.z; ++bz)
-    for (uint32_t by = 0; by < grid.y; ++by)
-      for (uint32_t bx = 0; bx < grid.x; ++bx)
-        for (uint32_t tz = 0; tz < block.z; ++tz)
-          for (uint32_t ty = 0; ty < block.y; ++ty)
-            for (uint32_t tx = 0; tx < block.x; ++tx)
-              simulateThread(k, Dim3{bx, by, bz}, block, Dim3{tx, ty, tz}, args);
+  if (executeKernels) simulateLaunch(k, grid, block, args);
 }
 
 bool SimDevice::lastError() {

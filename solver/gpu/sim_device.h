@@ -14,8 +14,8 @@
 
 namespace trn::gpu {
 
-// Runs thread (block, thread) of kernel k as the CUDA kernel would (sim_kernels.cpp).
-void simulateThread(Kernel k, Dim3 block, Dim3 blockDim, Dim3 thread, const KernelArgs& a);
+// Runs every thread of a launch of kernel k as the CUDA kernel would (sim_kernels.cpp).
+void simulateLaunch(Kernel k, Dim3 grid, Dim3 block, const KernelArgs& a);
 
 class SimDevice final : public Device {
  public:
