@@ -33,12 +33,12 @@ void pause() {
 }
 
 // The CPU writer of dropRunWith: claim locks the tiles of the square, add is a plain add. A
-// droplet stays on one tile for several steps, so the tiles stay locked across steps (release
-// keeps them) until a claim needs a tile not held or the droplet finishes: most steps then take
-// no lock at all, which spares the exchange (a full barrier that waits for the line and for all
-// earlier stores) and keeps the lock line in this core's cache. A claim that needs another tile
-// gives back all it holds first and locks the new set in ascending order, so a thread never
-// waits while holding a tile out of order: no deadlock.
+// droplet stays on one tile for several steps, so the tiles stay locked across steps until a claim
+// needs a tile not held or the droplet finishes: most steps then take no lock at all, which spares
+// the exchange (a full barrier that waits for the line and for all earlier stores) and keeps the
+// lock line in this core's cache. A claim that needs another tile gives back all it holds first and
+// locks the new set in ascending order, so a thread never waits while holding a tile out of order:
+// no deadlock.
 class TileLockedCells {
  public:
   TileLockedCells(TileLock* locks, int tilesPerRow) : locks_(locks), tilesPerRow_(tilesPerRow) {}
@@ -70,7 +70,6 @@ class TileLockedCells {
         held_[count_++] = t;
       }
   }
-  void release() {}
   // End of the droplet: unlock every tile held.
   void finish() {
     for (int k = 0; k < count_; ++k) locks_[held_[k]].held.store(0, std::memory_order_release);

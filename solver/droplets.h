@@ -52,16 +52,15 @@ TRN_HD inline void prefetchForWrite(const void* p) {
 }
 
 // How a droplet writes its changes to height and dropFlow. A droplet's step writes only cells
-// of the square [x0, x1] x [y0, y1] it announces with claim() and gives back with release()
-// (a writer may keep the claim until its next claim or finish(), called when the droplet ends);
-// add() must be atomic with respect to the adds of every other droplet; expect(x, y) names the
-// cell of the droplet's next step ahead of time. AtomicCells (the kernels' writer) makes every
+// of the square [x0, x1] x [y0, y1] it announces with claim(); the claim lasts until the next
+// claim or finish(), called when the droplet ends (a writer may hold on to what it claimed until
+// then); add() must be atomic with respect to the adds of every other droplet; expect(x, y) names
+// the cell of the droplet's next step ahead of time. AtomicCells (the kernels' writer) makes every
 // add an atomic float add and ignores claims and hints; the CPU writer locks the claimed region
 // instead and adds plainly (see runDroplets).
 struct AtomicCells {
   TRN_HD void expect(int, int) {}
   TRN_HD void claim(int, int, int, int) {}
-  TRN_HD void release() {}
   TRN_HD void finish() {}
   TRN_HD void add(float* p, float v) { atomicAddF(p, v); }
 };
@@ -178,7 +177,6 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
       if (sed != 0.0f) {
         cells.claim(ix, iy, ix, iy);
         cells.add(g.height + i, sed / hs);
-        cells.release();
       }
       ++step;
       break;
@@ -227,7 +225,6 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
       cells.claim(ix, iy, ix, iy);
     }
     cells.add(g.dropFlow + i, w);
-    cells.release();
     px = qx;
     py = qy;
   }
