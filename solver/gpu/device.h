@@ -82,6 +82,11 @@ class Device {
 
   // true when an error was recorded since the last call; clears it.
   virtual bool lastError() = 0;
+  // The operation of the first error recorded since the last lastError() call: the kernel's
+  // name for a launch ("kFlux"), else the operation's ("allocate", "zero", "upload",
+  // "download", "copy", "deviceCount", "deviceProperties"); nullptr when none was recorded. An
+  // error inside a running kernel surfaces at the next operation that reports it (a download).
+  virtual const char* failedOperation() const = 0;
 };
 
 }  // namespace trn::gpu

@@ -101,8 +101,15 @@ void downloadResult(Device& dev, const Grid& grid, const float* change, SolveRes
   dev.download(result.heightChange.data(), change, cells);
 }
 
+// Declines the solve: state.failure = what failed.
+bool decline(GpuState& state, const char* what) {
+  std::strncpy(state.failure, what, sizeof(state.failure) - 1);
+  state.failure[sizeof(state.failure) - 1] = '\0';
+  return false;
+}
+
 bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result) {
-  if (!probeDevice(dev, state)) return false;
+  if (!probeDevice(dev, state)) return decline(state, "no usable device");
 
   // Same limits as the CPU path, so an unclamped record cannot ask for a giant grid.
   const int n = clampResolution(s.resolution);
@@ -112,7 +119,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   const float* deviceSculpt = nullptr;
   if (s.sculptGrid && s.sculptRes >= 2) {
     const size_t r2 = static_cast<size_t>(s.sculptRes) * static_cast<size_t>(s.sculptRes);
-    if (!growBuffer(dev, state.sculpt, r2)) return false;
+    if (!growBuffer(dev, state.sculpt, r2)) return decline(state, "allocate");
     dev.upload(state.sculpt.ptr, s.sculptGrid, r2);
     deviceSculpt = state.sculpt.ptr;
   }
@@ -122,9 +129,9 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   // The polyline's bed levels are evaluated on the host, so it needs the host sculpt grid.
   const std::vector<float> river = buildRiverPolyline(s.riverSamples, makeGenC(s, n));
 
-  if (!growBuffer(dev, state.coarse, kFieldSlices * cells)) return false;
+  if (!growBuffer(dev, state.coarse, kFieldSlices * cells)) return decline(state, "allocate");
   if (!river.empty()) {
-    if (!growBuffer(dev, state.river, river.size())) return false;
+    if (!growBuffer(dev, state.river, river.size())) return decline(state, "allocate");
     dev.upload(state.river.ptr, river.data(), river.size());
   }
   dev.zero(state.coarse.ptr, kFieldSlices * cells);
@@ -176,7 +183,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   const int m = std::min(s.renderResolution, kMaxRenderResolution);
   if (m > n) {
     const size_t fineCells = static_cast<size_t>(m) * static_cast<size_t>(m);
-    if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return false;
+    if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return decline(state, "allocate");
     dev.zero(state.fine.ptr, kFieldSlices * fineCells);
 
     Grid fine = fieldGrid(state.fine.ptr, m);
@@ -210,7 +217,10 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
     downloadResult(dev, grid, snapshot, result);
   }
 
-  if (dev.lastError()) return false;
+  // The one error check of the whole run; a failure is named by its first failing operation.
+  const char* failed = dev.failedOperation();
+  if (dev.lastError()) return decline(state, failed ? failed : "unknown operation");
+  state.failure[0] = '\0';
   result.onGpu = 1;
   std::strncpy(result.device, state.deviceName, sizeof(result.device) - 1);
   result.device[sizeof(result.device) - 1] = '\0';
@@ -225,7 +235,7 @@ bool solveOnDevice(Device& dev, GpuState& state, const SolveSettings& s, SolveRe
   try {
     return runSolve(dev, state, s, result);
   } catch (const std::bad_alloc&) {
-    return false;
+    return decline(state, "host memory");
   }
 }
 

@@ -27,6 +27,9 @@ struct DeviceBuffer {
 struct GpuState {
   int available = -1;  // -1 not probed, 0 no usable device, 1 usable
   char deviceName[128] = {};
+  // Why the last solve declined: the first operation that failed (a kernel's name for a
+  // launch), "no usable device" or "host memory"; empty after a solve that succeeded.
+  char failure[64] = {};
   DeviceBuffer coarse;  // field storage of the coarse grid, kFieldSlices N^2 floats
   DeviceBuffer fine;    // field storage of the refined grid, kFieldSlices M^2 floats
   DeviceBuffer river;   // river polyline triples
@@ -45,7 +48,8 @@ bool growBuffer(Device& dev, DeviceBuffer& buf, size_t floats);
 void releaseBuffers(Device& dev, GpuState& state);
 
 // The whole solve on dev. True: every field of result but solveMs is filled, onGpu = 1 and
-// device = the device name. False: nothing in result may be relied on.
+// device = the device name. False: nothing in result may be relied on, and state.failure names
+// what failed.
 bool solveOnDevice(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result);
 
 // The state behind solveGpu and releaseGpuBuffers (solve_gpu.cpp).
