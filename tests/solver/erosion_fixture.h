@@ -12,6 +12,7 @@
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
 #include "solver/kernel_records.h"
+#include "tests/solver/settings_fixture.h"
 
 namespace trn::testing {
 
@@ -41,13 +42,6 @@ struct TestGrid {
     g.riverCount = other.g.riverCount;
   }
 };
-
-// Settings of a small, lively terrain: default parameters at resolution n.
-inline SolveSettings smallSettings(int n) {
-  SolveSettings s;
-  s.resolution = n;
-  return s;
-}
 
 inline void generate(TestGrid& t, const GenC& g) {
   t.fill(t.g.height, [&](int x, int y) { return cellHeight(x, y, g); });

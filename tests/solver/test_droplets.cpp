@@ -1,7 +1,6 @@
 // Droplet erosion: the droplet count, one-thread determinism, water bookkeeping on flat ground,
 // no pick-up without an erosion rate, the depth clamp, and the random numbers.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 
@@ -12,12 +11,7 @@ namespace {
 
 using trn::testing::TestGrid;
 
-// Restores the OpenMP thread count when a test changes it.
-struct ThreadCount {
-  int saved = omp_get_max_threads();
-  explicit ThreadCount(int n) { omp_set_num_threads(n); }
-  ~ThreadCount() { omp_set_num_threads(saved); }
-};
+using trn::testing::ThreadCount;
 
 TEST(Droplets, CountIsThousandsPer512Squared) {
   EXPECT_EQ(trn::dropletCount(200, 512), 200000);
@@ -40,7 +34,7 @@ struct DropletGrid {
   SolveSettings s;
   trn::GenC gc;
   trn::DropC dc;
-  explicit DropletGrid(int n) : s(trn::testing::smallSettings(n)) {
+  explicit DropletGrid(int n) : s(trn::testing::defaultSettings(n)) {
     s.height = 400.0f;
     gc = makeGenC(s, n);
     dc = makeDropC(s, gc);

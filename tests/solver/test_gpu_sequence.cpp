@@ -10,6 +10,7 @@
 #include "solver/gpu/gpu_solve.h"
 #include "solver/gpu/sim_device.h"
 #include "solver/kernel_records.h"
+#include "tests/solver/settings_fixture.h"
 
 namespace {
 
@@ -19,19 +20,13 @@ using trn::gpu::Kernel;
 using trn::gpu::SimDevice;
 using trn::gpu::solveOnDevice;
 
+// Stages are switched on by each test.
 SolveSettings smallSettings(int n) {
-  SolveSettings s;
-  s.resolution = n;
+  SolveSettings s = trn::testing::quietSettings(n);
   s.size = 1000.0f;
   s.height = 200.0f;
   s.featureSize = 250.0f;
   s.useGPU = true;
-  // Stages are switched on by each test.
-  s.erosionIters = 0;
-  s.thermalIters = 0;
-  s.smoothIters = 0;
-  s.droplets = 0;
-  s.detailErosion = 0;
   return s;
 }
 

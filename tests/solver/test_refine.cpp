@@ -61,7 +61,7 @@ TEST(Refine, FineCellsOnCoarseCellsTakeTheCoarseValues) {
   const int nc = 17, nf = 33;
   for (float amount : {0.0f, 1.0f}) {
     SCOPED_TRACE(amount);
-    SolveSettings s = trn::testing::smallSettings(nc);
+    SolveSettings s = trn::testing::defaultSettings(nc);
     s.detailAmount = amount;
     s.detailErosion = 0;
     const trn::GenC gc = makeGenC(s, nc);
@@ -91,7 +91,7 @@ TEST(Refine, FineCellsOnCoarseCellsTakeTheCoarseValues) {
 
 TEST(Refine, BilinearFieldsStayInTheCoarseRange) {
   const int nc = 17, nf = 61;
-  SolveSettings s = trn::testing::smallSettings(nc);
+  SolveSettings s = trn::testing::defaultSettings(nc);
   s.detailErosion = 3;
   const trn::GenC gc = makeGenC(s, nc);
   const Coarse c = coarseFields(nc);
