@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include "solver/parallel_threshold.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -105,7 +107,7 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   trn::DropBrush brush;
   trn::makeDropBrush(brush, grid.n, c);
   uint64_t steps = 0;
-#pragma omp parallel reduction(+ : steps)
+#pragma omp parallel reduction(+ : steps) if (grid.n >= trn::kMinParallelRows)
   {
     TileLockedCells cells(locks.get(), tiles);
 #pragma omp for schedule(dynamic, 1024)
@@ -126,7 +128,7 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
 
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
   const int n = grid.n;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= trn::kMinParallelRows)
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) trn::dropClampCell(x, y, grid, g, e);
 }

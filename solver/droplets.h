@@ -250,11 +250,11 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 
 }  // namespace trn
 
-// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024). Each step's
-// adds are made under locks of the 16 x 16 tiles its cells lie in, kept while the droplet stays
-// on them (a locked operation only when it moves onto another tile instead of one per cell; adds
-// stay atomic with respect to each other). Returns the total
-// number of droplet steps taken.
+// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024; one thread,
+// in droplet order, below kMinParallelRows rows). Each step's adds are made under locks of the
+// 16 x 16 tiles its cells lie in, kept while the droplet stays on them (a locked operation only
+// when it moves onto another tile instead of one per cell; adds stay atomic with respect to each
+// other). Returns the total number of droplet steps taken.
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
 // CPU pass of kDropClamp over all rows (static schedule).
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

@@ -13,6 +13,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "solver/parallel_threshold.h"
+
 namespace trn {
 
 namespace {
@@ -49,7 +51,7 @@ bool GridBuffer::allocate(int n, int slices) {
   // Zero in page-sized blocks shared statically among the threads.
   char* bytesPtr = static_cast<char*>(p);
   const int64_t blocks = static_cast<int64_t>((bytes + 4095) / 4096);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kMinParallelRows)
   for (int64_t b = 0; b < blocks; ++b) {
     const size_t start = static_cast<size_t>(b) * 4096;
     const size_t len = start + 4096 <= bytes ? 4096 : bytes - start;
@@ -63,7 +65,7 @@ bool GridBuffer::allocate(int n, int slices) {
 }
 
 void copyField(float* dst, const float* src, int n) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kMinParallelRows)
   for (int y = 0; y < n; ++y) {
     const size_t off = static_cast<size_t>(y) * n;
     std::memcpy(dst + off, src + off, sizeof(float) * n);
@@ -75,7 +77,7 @@ void copyToResult(std::vector<float>& dst, const float* src, size_t count) {
   constexpr size_t kBlock = size_t{1} << 16;
   const int64_t blocks = static_cast<int64_t>((count + kBlock - 1) / kBlock);
   float* out = dst.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kMinParallelCells)
   for (int64_t b = 0; b < blocks; ++b) {
     const size_t start = static_cast<size_t>(b) * kBlock;
     const size_t len = start + kBlock <= count ? kBlock : count - start;

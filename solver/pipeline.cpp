@@ -12,6 +12,7 @@
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
 #include "solver/hydraulic.h"
+#include "solver/parallel_threshold.h"
 #include "solver/refine.h"
 #include "solver/river.h"
 #include "solver/solve.h"
@@ -65,7 +66,7 @@ bool solveStages(const SolveSettings& s, SolveResult& result) {
 
   trn::Grid dep = grid;
   dep.heightAlt = snapshot;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= trn::kMinParallelRows)
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) trn::depCell(x, y, dep, g, e);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/grid_buffer.h"
+#include "solver/parallel_threshold.h"
 #include "solver/thermal.h"
 
 bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
@@ -23,26 +24,26 @@ bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseF
 
   if (up.detailAmount > 0.0f) {
     std::vector<float> table(static_cast<size_t>(nc) * nc);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nc >= trn::kMinParallelRows)
     for (int y = 0; y < nc; ++y)
       for (int x = 0; x < nc; ++x)
         table[x + static_cast<size_t>(y) * nc] = trn::cellHeight(x, y, coarseGen);
     const trn::CoarseGeneratedTable corners{table.data(), nc};
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
     for (int y = 0; y < nf; ++y)
       for (int x = 0; x < nf; ++x) trn::upCellFrom(x, y, fine, gf, up, corners);
   } else {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
     for (int y = 0; y < nf; ++y)
       for (int x = 0; x < nf; ++x) trn::upCell(x, y, fine, gf, coarseGen, up);
   }
 
   trn::copyField(snapshot, fine.height, nf);
   for (int k = 0; k < s.detailErosion; ++k) runThermalIteration(fine, gf, ef);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
   for (int y = 0; y < nf; ++y)
     for (int x = 0; x < nf; ++x) trn::fineOutCell(x, y, fine, snapshot);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
   for (int y = 0; y < nf; ++y)
     for (int x = 0; x < nf; ++x) trn::upFlowCell(x, y, fine, coarse.dropFlow, nc, up.ratio);
 
