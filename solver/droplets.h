@@ -172,8 +172,9 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
     dx /= len;
     dy /= len;
     const float qx = px + dx, qy = py + dy;
-    if (qx < 1.0f || qy < 1.0f || qx >= edge || qy >= edge) {
-      // Leaving the interior: the droplet drops its whole load at the old cell.
+    if (!(qx >= 1.0f && qy >= 1.0f && qx < edge && qy < edge)) {
+      // Leaving the interior (or a position that is no number, from heights that are none): the
+      // droplet drops its whole load at the old cell.
       if (sed != 0.0f) {
         cells.claim(ix, iy, ix, iy);
         cells.add(g.height + i, sed / hs);

@@ -82,6 +82,19 @@ TEST(Droplets, FlatGroundKeepsItsHeightAndCountsTheWater) {
   EXPECT_NEAR(std::pow(0.98, 48), 0.379, 1e-3);
 }
 
+TEST(Droplets, HeightsThatAreNoNumbersEndEveryDropletAtItsFirstStep) {
+  // A NaN gradient gives a NaN direction and position; the droplet must end there rather than
+  // convert that position to a cell index.
+  const int n = 48;
+  DropletGrid d(n);
+  TestGrid t(n);
+  t.fill(t.g.height, [](int, int) { return NAN; });
+  const int64_t count = 500;
+  EXPECT_EQ(runDroplets(t.g, d.dc, count), static_cast<uint64_t>(count));
+  for (uint32_t k = 0; k < 20; ++k) EXPECT_EQ(trn::dropRun(k, t.g, d.dc), 1u) << k;
+  EXPECT_EQ(trn::testing::fieldSum(t.g.dropFlow, t.cells()), 0.0);
+}
+
 TEST(Droplets, WithoutErosionRateNothingMoves) {
   const int n = 64;
   DropletGrid d(n);
