@@ -1,8 +1,9 @@
 // The solver's input and output: SolveSettings, filled by the terrain object for every solve,
-// and SolveResult, filled by the solve. Also the limits of the grid sizes and the clamp applied
-// when settings are filled from parameters.
+// and SolveResult, filled by the solve. Also the limits of the grid sizes and the clamp that
+// brings any settings record into ranges a solve runs with in bounded time.
 #pragma once
 
+#include <span>
 #include <vector>
 
 struct SolveSettings {
@@ -80,8 +81,29 @@ constexpr int clampResolution(int resolution) {
                                      : (resolution < kMinResolution ? kMinResolution : resolution);
 }
 
+// The range clampSolveSettings keeps a field in. For the fields that come from terrain
+// parameters these are the parameters' ranges (a terrain test checks them against the table).
+using FloatField = float SolveSettings::*;
+using IntField = int SolveSettings::*;
+struct FloatFieldRange {
+  const char* name;
+  FloatField field;
+  float lo, hi;
+};
+struct IntFieldRange {
+  const char* name;
+  IntField field;
+  int lo, hi;
+  bool outsideToDefault;  // a choice from a list: a value outside it becomes the default
+};
+std::span<const FloatFieldRange> floatFieldRanges();
+std::span<const IntFieldRange> intFieldRanges();
+
 }  // namespace trn
 
-// Clamps applied whenever SolveSettings is filled from parameters: size at least 1, resolution
-// limited by clampResolution. Every other field is used as given.
+// Brings every number of s into its range (trn::floatFieldRanges, trn::intFieldRanges): a NaN
+// becomes the field's default (size becomes 1, its lower bound), anything else outside is
+// limited to the nearer end (a choice outside its list becomes the default). Values inside
+// pass unchanged. Iteration counts and grid sides are thereby bounded, so a solve ends in
+// bounded time. The river samples, the sculpt grid and its side and revision are the caller's.
 void clampSolveSettings(SolveSettings& s);

@@ -259,7 +259,7 @@ TEST(TerrainRebuild, SolveSettingsAreClampedAndCopied) {
     EXPECT_EQ(s.renderResolution, 0);
     EXPECT_TRUE(valid.IsForever());
   }
-  // Other fields are copied unchanged, outside their ranges too.
+  // Other fields are copied unchanged inside their parameter's range and limited to it outside.
   q.t->pblock->SetValue(kTalus, 0, 99.0f);
   q.t->pblock->SetValue(kDroplets, 0, 123);
   q.t->sculptGrid.assign(kSculptCells, 0.0f);
@@ -268,7 +268,7 @@ TEST(TerrainRebuild, SolveSettingsAreClampedAndCopied) {
   bool cap;
   float capDepth, snow;
   q.t->buildSolveSettings(0, s, valid, cap, capDepth, snow);
-  EXPECT_EQ(s.talus, 99.0f);
+  EXPECT_EQ(s.talus, 85.0f);
   EXPECT_EQ(s.droplets, 123);
   EXPECT_EQ(s.sculptGrid, q.t->sculptGrid.data());
   EXPECT_EQ(s.sculptRes, 1024);
