@@ -13,7 +13,7 @@
 #include "host/param_block.h"
 #include "host/simple_object.h"
 #include "common/class_ids.h"
-#include "solver/records.h"
+#include "solver/settings.h"
 #include "terrain/mask_queries.h"
 
 class Texmap;
