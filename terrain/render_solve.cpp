@@ -2,7 +2,8 @@
 // (at most 4096 cells a side), cached by its own key (solveKey XOR useGPU) beside the viewport
 // solve; its masks and height range are derived on every call. The river samples stay in the
 // coarse grid's coordinates, as the coarse stages carve them.
-#include "solver/gpu/fallback.h"
+#include "solver/solve.h"
+#include "solver/solve_key.h"
 #include "terrain/render_resolution.h"
 #include "terrain/terrain_object.h"
 

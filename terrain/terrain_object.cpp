@@ -4,7 +4,6 @@
 #include "terrain/terrain_object.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -14,6 +13,8 @@
 #include "host/node.h"
 #include "host/shape.h"
 #include "host/texmap.h"
+#include "solver/solve.h"
+#include "solver/solve_key.h"
 #include "terrain/mark_item.h"
 #include "terrain/paint_resample.h"
 #include "terrain/status_line.h"
@@ -238,11 +239,7 @@ void TerrainObject::rebuild(TimeValue t) {
 
   const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
   if (key != viewKey || viewResult.resolution != settings.resolution) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!settings.useGPU || !solveGpu(settings, viewResult)) solveCpu(settings, viewResult);
-    const auto end = std::chrono::steady_clock::now();
-    viewResult.solveMs =
-        double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1e6;
+    solveWithFallback(settings, viewResult);
     viewKey = key;
     ++viewSolveCount;
   }
