@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-constexpr int kMaxRenderResolution = 4096;
+#include "solver/settings.h"
 
 // ceil(size / max(renderCell, 0.001)) + 1 (a cell too small to count saturates instead of
 // overflowing).
@@ -16,5 +16,5 @@ inline int renderGridAsked(float size, float renderCell) {
 
 // The resolution a render-detail solve runs at for asked cells a side.
 inline int renderResolutionFor(int asked) {
-  return std::min(asked, kMaxRenderResolution);
+  return std::min(asked, trn::kMaxRenderResolution);
 }
