@@ -1,6 +1,6 @@
 // The host's core interface: current time, animate mode, view redraws, and the way to the
-// scene, render state and render view, the active viewport, message loop and message/script
-// log. One per process, main thread only.
+// scene, render state and render view, message loop, message/script log and viewports. One per
+// process, main thread only.
 #pragma once
 
 #include "host/api.h"
@@ -31,8 +31,7 @@ class GEOLUME_HOST_API Interface {
   Scene& scene() { return theScene(); }
   RenderState& renderState() { return render_; }
   bool IsRenderActive() const { return render_.IsRenderActive(); }
-  // The viewport the user works in; not alive while no viewport is shown.
-  ViewExp& GetActiveViewExp() { return activeView_; }
+  Viewports& viewports() { return viewports_; }
   // Whether renders use the active viewport, else which node is the render view.
   RenderViewSettings& renderView() { return renderView_; }
   MessageLoop& messageLoop() { return theMessageLoop(); }
@@ -44,7 +43,7 @@ class GEOLUME_HOST_API Interface {
   int redraws_ = 0;
   TimeValue lastRedrawTime_ = 0;
   RenderState render_;
-  ViewExp activeView_;
+  Viewports viewports_;
   RenderViewSettings renderView_;
 };
 

@@ -10,9 +10,10 @@ struct Point2 {
   float x = 0, y = 0;
 };
 
-// A pixel position on a viewport or screen: x to the right, y down from the top-left corner.
+// A point on the screen in whole pixels, x to the right and y down from a window's top left.
 struct IPoint2 {
   int x = 0, y = 0;
+  constexpr bool operator==(const IPoint2&) const = default;
 };
 
 struct Point3 {

@@ -50,7 +50,7 @@ bool SimpleObject2::UpdatePerNodeItems(const UpdateDisplayContext& display, Upda
 
 int SimpleObject2::HitTest(TimeValue t, INode* inode, int type, int crossing, int, const IPoint2* p,
                            ViewExp* vpt) {
-  if (!inode || !vpt || !vpt->IsAlive() || !p) return 0;
+  if (!inode || !vpt || !p) return 0;
   UpdateMesh(t);
   GraphicsWindow* gw = vpt->getGW();
   HitRegion region;

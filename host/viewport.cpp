@@ -1,81 +1,61 @@
-// Screen projection and point hit tests of the headless viewport: a segment hits when its
-// projected distance to the picked point is within the margin; a triangle also when the point
-// lies inside it (same side of all three edges).
+// Orthographic viewports. Screen pixel (x, y) sits at view-space ((x - cx)·s, (cy - y)·s, 0) with
+// (cx, cy) the window's centre in pixels and s the pixel size; the ray leaves that point along
+// the view's -Z.
 #include "host/viewport.h"
 
 #include <algorithm>
-#include <cmath>
 
-namespace {
+ViewExp::ViewExp(int width, int height, const Matrix3& viewToWorld, float unitsPerPixel)
+    : width_(std::max(width, 1)),
+      height_(std::max(height, 1)),
+      viewToWorld_(viewToWorld),
+      worldToView_(Inverse(viewToWorld)),
+      unitsPerPixel_(unitsPerPixel > 0.0f ? unitsPerPixel : 1.0f),
+      gw_(*this) {}
 
-float distanceToSegment(const Point2& p, const Point2& a, const Point2& b) {
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  const float len2 = dx * dx + dy * dy;
-  float t = len2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0.0f;
-  t = std::clamp(t, 0.0f, 1.0f);
-  const float ex = a.x + t * dx - p.x, ey = a.y + t * dy - p.y;
-  return std::sqrt(ex * ex + ey * ey);
+Ray ViewExp::MapScreenToWorldRay(IPoint2 p) const {
+  const float cx = float(width_ - 1) * 0.5f, cy = float(height_ - 1) * 0.5f;
+  const Point3 onPlane((float(p.x) - cx) * unitsPerPixel_, (cy - float(p.y)) * unitsPerPixel_,
+                       0.0f);
+  Ray ray;
+  ray.p = viewToWorld_.PointTransform(onPlane);
+  ray.dir = Normalize(viewToWorld_.VectorTransform(Point3(0.0f, 0.0f, -1.0f)));
+  return ray;
 }
 
-float edgeSide(const Point2& a, const Point2& b, const Point2& p) {
-  return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+Point2 ViewExp::MapWorldToScreen(const Point3& world) const {
+  const Point3 v = worldToView_.PointTransform(world);
+  const float cx = float(width_ - 1) * 0.5f, cy = float(height_ - 1) * 0.5f;
+  return {v.x / unitsPerPixel_ + cx, cy - v.y / unitsPerPixel_};
 }
 
-}  // namespace
-
-void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsi, const IPoint2& p) {
-  hr.type = type;
-  hr.crossing = crossing;
-  hr.epsilon = epsi;
-  hr.pt = p;
+ViewWindow Viewports::open(int width, int height, const Matrix3& viewToWorld, float unitsPerPixel) {
+  const ViewWindow window = next_++;
+  open_.push_back({window, std::make_unique<ViewExp>(width, height, viewToWorld, unitsPerPixel)});
+  active_ = window;
+  return window;
 }
 
-void GraphicsWindow::setHitRegion(const HitRegion* hr) {
-  hasRegion_ = hr != nullptr;
-  if (hr) region_ = *hr;
+void Viewports::close(ViewWindow window) {
+  std::erase_if(open_, [window](const Entry& e) { return e.window == window; });
+  if (window == active_) active_ = open_.empty() ? 0 : open_.back().window;
 }
 
-bool GraphicsWindow::transPoint(const Point3& p, Point2& screen) const {
-  return owner_.mapWorldToScreen(p * tm_, screen);
+void Viewports::closeAll() {
+  open_.clear();
+  active_ = 0;
 }
 
-void GraphicsWindow::polyline(int count, const Point3* pts, bool closed) {
-  if (!(limits_ & kRndPicking) || !hasRegion_ || count < 1) return;
-  const Point2 at{float(region_.pt.x), float(region_.pt.y)};
-  const float margin = float(region_.epsilon);
-  const int segments = closed ? count : count - 1;
-  if (count == 1) {
-    Point2 s;
-    if (transPoint(pts[0], s) && distanceToSegment(at, s, s) <= margin) hit_ = true;
-    return;
-  }
-  for (int k = 0; k < segments && !hit_; ++k) {
-    Point2 a, b;
-    if (!transPoint(pts[k], a) || !transPoint(pts[(k + 1) % count], b)) continue;
-    if (distanceToSegment(at, a, b) <= margin) hit_ = true;
-  }
+ViewExp* Viewports::GetViewExp(ViewWindow window) {
+  for (Entry& e : open_)
+    if (e.window == window) return e.view.get();
+  return nullptr;
 }
 
-void GraphicsWindow::triangle(const Point3 pts[3]) {
-  if (!(limits_ & kRndPicking) || !hasRegion_) return;
-  Point2 s[3];
-  for (int k = 0; k < 3; ++k)
-    if (!transPoint(pts[k], s[k])) return;
-  const Point2 at{float(region_.pt.x), float(region_.pt.y)};
-  const float d0 = edgeSide(s[0], s[1], at), d1 = edgeSide(s[1], s[2], at),
-              d2 = edgeSide(s[2], s[0], at);
-  // A triangle seen edge-on has no inside; only its edges can be hit.
-  const bool flat = edgeSide(s[0], s[1], s[2]) == 0.0f;
-  const bool inside = !flat && ((d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0));
-  const float margin = float(region_.epsilon);
-  if (inside || distanceToSegment(at, s[0], s[1]) <= margin ||
-      distanceToSegment(at, s[1], s[2]) <= margin || distanceToSegment(at, s[2], s[0]) <= margin)
-    hit_ = true;
+void Viewports::activate(ViewWindow window) {
+  if (GetViewExp(window)) active_ = window;
 }
 
-bool ViewExp::mapWorldToScreen(const Point3& world, Point2& screen) const {
-  const Point3 v = world * camera_.worldToView;
-  if (camera_.projType == kProjPerspective && !(-v.z > 0.0f)) return false;
-  screen = camera_.ViewToScreen(v);
-  return true;
+ViewExp* Viewports::GetActiveViewExp() {
+  return GetViewExp(active_);
 }

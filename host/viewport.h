@@ -1,91 +1,77 @@
-// Viewports: a ViewExp is one viewport of the host, with its camera (a View: world-to-view
-// transform, projection, field of view, size in pixels) and its graphics window. The window
-// draws nothing here (no screen); what it does do is hit testing: with picking on and a hit
-// region set, each primitive sent to it is tested against the region and a hit is remembered
-// until the hit code is cleared. Objects hit-test themselves through it.
+// Viewports: windows that show the scene through an orthographic view and turn a screen point
+// into a world ray. A view looks down its own -Z axis; screen x runs along the view's +X and
+// screen y down its +Y from the window's top left, unitsPerPixel apart, with the window's centre
+// pixel on the view's origin. Points outside the window still map (the mouse is captured while
+// a button is down).
 #pragma once
 
-#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "host/api.h"
 #include "host/geom.h"
+#include "host/graphics_window.h"
 #include "host/matrix3.h"
-#include "host/view.h"
+#include "host/mesh.h"
 
-// Hit region types; only a picked point with a margin is offered.
-constexpr int kHitRegionPoint = 1;
-
-struct HitRegion {
-  int type = kHitRegionPoint;
-  bool crossing = true;  // a primitive hits when it passes through the region (not only inside)
-  int epsilon = 0;       // margin in pixels around the point
-  IPoint2 pt;
-};
-
-// A region of the given type around p with a margin of epsi pixels.
-GEOLUME_HOST_API void MakeHitRegion(HitRegion& hr, int type, bool crossing, int epsi,
-                                    const IPoint2& p);
-
-// Render limit bits of a graphics window.
-constexpr uint32_t kRndPicking = 1u << 0;
-constexpr uint32_t kRndLighting = 1u << 1;
-constexpr uint32_t kRndWireframe = 1u << 2;
-
-class ViewExp;
-
-class GEOLUME_HOST_API GraphicsWindow {
- public:
-  explicit GraphicsWindow(const ViewExp& owner) : owner_(owner) {}
-
-  uint32_t getRndLimits() const { return limits_; }
-  void setRndLimits(uint32_t limits) { limits_ = limits; }
-  void setHitRegion(const HitRegion* hr);
-  void clearHitCode() { hit_ = false; }
-  bool checkHitCode() const { return hit_; }
-  // Object-to-world transform of the primitives that follow.
-  void setTransform(const Matrix3& tm) { tm_ = tm; }
-
-  // Screen position of an object-space point through the transform and the viewport's camera;
-  // false for a point at or behind a perspective eye.
-  bool transPoint(const Point3& p, Point2& screen) const;
-  // A polyline through count object-space points (closed: back to the first). While picking, a
-  // segment within the region's margin of its point is a hit.
-  void polyline(int count, const Point3* pts, bool closed = false);
-  // A filled triangle: while picking, a hit when the point lies inside it on the screen or within
-  // the margin of an edge. Triangles with a corner behind the eye are skipped.
-  void triangle(const Point3 pts[3]);
-
- private:
-  const ViewExp& owner_;
-  uint32_t limits_ = kRndLighting;
-  Matrix3 tm_;
-  HitRegion region_;
-  bool hasRegion_ = false;
-  bool hit_ = false;
-};
+// A viewport window's handle; 0 is never a window.
+using ViewWindow = int;
 
 class GEOLUME_HOST_API ViewExp {
  public:
-  ViewExp() : gw_(*this) {}
+  // viewToWorld places the view: its origin is the window's centre, its -Z the look direction.
+  ViewExp(int width, int height, const Matrix3& viewToWorld, float unitsPerPixel);
   ViewExp(const ViewExp&) = delete;
   ViewExp& operator=(const ViewExp&) = delete;
 
-  // A viewport that is not shown (the command line has none) is not alive.
-  bool IsAlive() const { return alive_; }
-  void setAlive(bool alive) { alive_ = alive; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  float unitsPerPixel() const { return unitsPerPixel_; }
+  const Matrix3& viewToWorld() const { return viewToWorld_; }
 
-  // The viewport's camera; worldToView is its view transform.
-  View& camera() { return camera_; }
-  const View& camera() const { return camera_; }
-  Matrix3 GetAffineTM() const { return camera_.worldToView; }
+  // The world ray through screen point p: from the view's plane along the look direction (unit
+  // length).
+  Ray MapScreenToWorldRay(IPoint2 p) const;
+  // Where a world point lies on the screen, in fractional pixels.
+  Point2 MapWorldToScreen(const Point3& world) const;
+  // The view transform: world to view space.
+  const Matrix3& GetAffineTM() const { return worldToView_; }
 
-  // Screen position of a world point; false at or behind a perspective eye.
-  bool mapWorldToScreen(const Point3& world, Point2& screen) const;
-
+  // The window's graphics, through which objects hit-test themselves.
   GraphicsWindow* getGW() { return &gw_; }
 
  private:
-  bool alive_ = false;
-  View camera_;
+  int width_;
+  int height_;
+  Matrix3 viewToWorld_;
+  Matrix3 worldToView_;
+  float unitsPerPixel_;
   GraphicsWindow gw_;
+};
+
+// The host's open viewports.
+class GEOLUME_HOST_API Viewports {
+ public:
+  // Opens a viewport window; width and height at least 1 pixel, unitsPerPixel above 0.
+  ViewWindow open(int width, int height, const Matrix3& viewToWorld, float unitsPerPixel);
+  // Closes the window; its handle is never used again.
+  void close(ViewWindow window);
+  void closeAll();
+  // The viewport of a window, or null when the window is not (or no longer) open.
+  ViewExp* GetViewExp(ViewWindow window);
+  int count() const { return int(open_.size()); }
+
+  // The active viewport: the one the user works in (the window opened last, unless another was
+  // activated since), or null while no window is open.
+  void activate(ViewWindow window);
+  ViewExp* GetActiveViewExp();
+
+ private:
+  struct Entry {
+    ViewWindow window;
+    std::unique_ptr<ViewExp> view;
+  };
+  std::vector<Entry> open_;
+  ViewWindow next_ = 1;
+  ViewWindow active_ = 0;
 };

@@ -9,14 +9,14 @@
 bool findRenderCamera(TimeValue t, INode* node, const View& view, Point3& position) {
   Interface* ip = GetCOREInterface();
   RenderViewSettings& rv = ip->renderView();
-  ViewExp& active = ip->GetActiveViewExp();
+  ViewExp* active = ip->viewports().GetActiveViewExp();
   INode* viewNode = rv.GetRendUseActiveView() ? nullptr : rv.GetRendViewNode();
   if (!view.worldToView.IsIdentity())
     position = Inverse(view.worldToView).GetTrans();
   else if (viewNode)
     position = viewNode->GetNodeTM(t).GetTrans();
-  else if (active.IsAlive())
-    position = Inverse(active.GetAffineTM()).GetTrans();
+  else if (active)
+    position = Inverse(active->GetAffineTM()).GetTrans();
   else
     return false;
   if (node) position = position * Inverse(node->GetObjectTM(t));

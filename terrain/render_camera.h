@@ -1,6 +1,6 @@
 // Where the camera of a render is: the renderer's own view when it carries a camera transform,
 // else the host's render view node (unless renders use the active viewport), else the active
-// viewport when one is shown; none otherwise.
+// viewport when a viewport is open; none otherwise.
 #pragma once
 
 #include "host/geom.h"

@@ -38,7 +38,7 @@ bool TerrainObject::UpdatePerNodeItems(const UpdateDisplayContext& display, Upda
 int TerrainObject::HitTest(TimeValue t, INode* inode, int type, int crossing, int flags,
                            const IPoint2* p, ViewExp* vpt) {
   if (SimpleObject2::HitTest(t, inode, type, crossing, flags, p, vpt)) return 1;
-  if (!vpt || !vpt->IsAlive() || !inode || !p) return 0;
+  if (!vpt || !inode || !p) return 0;
   const Box3 box = boxOf(markLines());
   if (box.IsEmpty()) return 0;
 
@@ -59,10 +59,8 @@ int TerrainObject::HitTest(TimeValue t, INode* inode, int type, int crossing, in
   gw->setTransform(Matrix3());
 
   // Sweep lines about three pixels apart along the rectangle's depth on the screen.
-  Point2 s0, s2;
-  int pixels = 0;
-  if (gw->transPoint(p0, s0) && gw->transPoint(p2, s2))
-    pixels = int(std::max(std::abs(s2.x - s0.x), std::abs(s2.y - s0.y)));
+  const Point2 s0 = gw->transPoint(p0), s2 = gw->transPoint(p2);
+  const int pixels = int(std::max(std::abs(s2.x - s0.x), std::abs(s2.y - s0.y)));
   const int lines = std::min(pixels / 3 < 1 ? 2 : pixels / 3 + 2, kMaxSweep);
   bool hit = false;
   for (int k = 0; k <= lines && !hit; ++k) {

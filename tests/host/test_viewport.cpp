@@ -40,14 +40,10 @@ class Square : public SimpleObject2 {
   }
 };
 
-// A viewport 200 x 200 looking straight down from z = 10 with a 90 degree field of view: world
-// (x, y, 0) lands on pixel (100 + 10 x, 100 - 10 y).
-void lookDown(ViewExp& vpt) {
-  vpt.setAlive(true);
-  View& cam = vpt.camera();
-  cam.screenW = cam.screenH = 200;
-  cam.fov = kRightAngle;
-  cam.worldToView = Inverse(lookAtTransform({0, 0, 10}, {0, 0, 0}));
+// A viewport of 201 x 201 pixels a tenth of a unit wide, looking straight down from z = 10:
+// world (x, y, z) lands on pixel (100 + 10 x, 100 - 10 y).
+ViewWindow openTopView() {
+  return GetCOREInterface()->viewports().open(201, 201, TransMatrix({0, 0, 10}), 0.1f);
 }
 
 class ViewportTest : public ::testing::Test {
@@ -55,7 +51,7 @@ class ViewportTest : public ::testing::Test {
   void SetUp() override { theScene().clear(); }
   void TearDown() override {
     theScene().clear();
-    GetCOREInterface()->GetActiveViewExp().setAlive(false);
+    GetCOREInterface()->viewports().closeAll();
   }
 };
 
@@ -111,8 +107,7 @@ TEST(ViewTest, LookAtPutsTheTargetAheadAndTheSkyUp) {
 }
 
 TEST(ViewportHitTest, SegmentsAndTrianglesAgainstAPointWithAMargin) {
-  ViewExp vpt;
-  lookDown(vpt);
+  ViewExp vpt(201, 201, TransMatrix({0, 0, 10}), 0.1f);
   GraphicsWindow* gw = vpt.getGW();
   const Point3 segment[2] = {{-1, 0, 0}, {1, 0, 0}};  // pixels (90, 100)..(110, 100)
   const Point3 triangle[3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}};
@@ -156,8 +151,7 @@ TEST(ViewportHitTest, SegmentsAndTrianglesAgainstAPointWithAMargin) {
 }
 
 TEST_F(ViewportTest, PickingSelectsTheNodeUnderThePointOrNone) {
-  ViewExp& vpt = GetCOREInterface()->GetActiveViewExp();
-  lookDown(vpt);
+  ViewExp& vpt = *GetCOREInterface()->viewports().GetViewExp(openTopView());
   INode* square = theScene().CreateObjectNode(new Square(), "Square");
   square->SetNodeTM(0, TransMatrix({5, 0, 0}));  // pixels 140..160 across
   INode* other = theScene().CreateObjectNode(new Square(), "Other");
@@ -177,9 +171,22 @@ TEST_F(ViewportTest, PickingSelectsTheNodeUnderThePointOrNone) {
       EXPECT_EQ(theScene().GetSelNode(0), c.picked);
     }
   }
-  // A viewport that is not shown hits nothing.
-  vpt.setAlive(false);
-  EXPECT_EQ(pickNodeAt(vpt, {150, 100}, 0), nullptr);
+}
+
+TEST_F(ViewportTest, ActiveViewportIsTheLastOpenedOrTheOneActivated) {
+  Viewports& views = GetCOREInterface()->viewports();
+  EXPECT_EQ(views.GetActiveViewExp(), nullptr);
+  const ViewWindow a = openTopView();
+  const ViewWindow b = openTopView();
+  EXPECT_EQ(views.GetActiveViewExp(), views.GetViewExp(b));
+  views.activate(a);
+  EXPECT_EQ(views.GetActiveViewExp(), views.GetViewExp(a));
+  views.activate(b + 7);  // not a window: nothing changes
+  EXPECT_EQ(views.GetActiveViewExp(), views.GetViewExp(a));
+  views.close(a);
+  EXPECT_EQ(views.GetActiveViewExp(), views.GetViewExp(b));
+  views.close(b);
+  EXPECT_EQ(views.GetActiveViewExp(), nullptr);
 }
 
 TEST(DrawContextTest, LineListsAreRecordedInWorldSpaceWithTheirColours) {

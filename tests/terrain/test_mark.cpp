@@ -57,7 +57,7 @@ class Mark : public ::testing::Test {
   void SetUp() override { theScene().clear(); }
   void TearDown() override {
     theScene().clear();
-    GetCOREInterface()->GetActiveViewExp().setAlive(false);
+    GetCOREInterface()->viewports().closeAll();
   }
 };
 
@@ -215,18 +215,13 @@ TEST_F(Mark, ItemHeldByTheViewportOutlivesItsTerrainAndDrawsNothing) {
   EXPECT_EQ(static_cast<TerrainMarkItem*>(item)->terrain, nullptr);
 }
 
-// A viewport looking down on the terrain: pixel coordinates of world points follow from it.
+// A viewport looking down on the terrain, about 2.9 units a pixel: pixel coordinates of world
+// points follow from it.
 struct TopView {
-  ViewExp& vpt = GetCOREInterface()->GetActiveViewExp();
-  TopView() {
-    vpt.setAlive(true);
-    vpt.camera().screenW = vpt.camera().screenH = 800;
-    vpt.camera().fov = 1.0471976f;  // 60 degrees: 2000 above, about 1150 each way
-    vpt.camera().worldToView = Inverse(lookAtTransform({0, -300, 2000}, {0, -299.9f, 0}));
-  }
+  ViewExp& vpt = *GetCOREInterface()->viewports().GetViewExp(
+      GetCOREInterface()->viewports().open(801, 801, TransMatrix({0, -300, 2000}), 2.89f));
   IPoint2 pixel(const Point3& world) const {
-    Point2 s;
-    EXPECT_TRUE(vpt.mapWorldToScreen(world, s));
+    const Point2 s = vpt.MapWorldToScreen(world);
     return {int(s.x + 0.5f), int(s.y + 0.5f)};
   }
 };
@@ -254,11 +249,10 @@ TEST_F(Mark, ClickOnTheMarkSelectsTheTerrainAndOutsideDoesNot) {
     EXPECT_EQ(picked, c.selects ? mt.node : nullptr) << c.at.x << "," << c.at.y;
     EXPECT_EQ(theScene().GetSelNodeCount(), c.selects ? 1 : 0);
   }
-  // Without a live viewport or a node nothing is hit.
+  // Without a viewport or a node nothing is hit.
   const IPoint2 onLabel = top.pixel({labelLeft, baseline + 5, z});
   EXPECT_EQ(mt.t->HitTest(0, nullptr, kHitRegionPoint, 1, 0, &onLabel, &top.vpt), 0);
-  top.vpt.setAlive(false);
-  EXPECT_EQ(mt.t->HitTest(0, mt.node, kHitRegionPoint, 1, 0, &onLabel, &top.vpt), 0);
+  EXPECT_EQ(mt.t->HitTest(0, mt.node, kHitRegionPoint, 1, 0, &onLabel, nullptr), 0);
 }
 
 TEST_F(Mark, BoundingBoxesIncludeTheMark) {

@@ -23,6 +23,8 @@
 #include "host/node.h"
 #include "host/scene.h"
 #include "host/triobj.h"
+#include "host/view.h"
+#include "host/viewport.h"
 #include "solver/sample.h"
 #include "terrain/camera_spacing.h"
 #include "terrain/closeup_queries.h"
@@ -104,7 +106,7 @@ class RenderBuild : public ::testing::Test {
   void TearDown() override {
     theScene().clear();
     Interface* ip = GetCOREInterface();
-    ip->GetActiveViewExp().setAlive(false);
+    ip->viewports().closeAll();
     ip->renderView().SetRendUseActiveView(true);
     ip->renderView().SetRendViewNode(nullptr);
   }
@@ -233,8 +235,8 @@ TEST_F(RenderBuild, CameraSearchOrder) {
   Interface* ip = GetCOREInterface();
   INode* viewNode = theScene().CreateObjectNode(nullptr, "Camera");
   viewNode->SetNodeTM(0, TransMatrix({2000, 0, g + 40}));
-  ViewExp& active = ip->GetActiveViewExp();
-  active.camera().worldToView = Inverse(lookAtTransform({2000, 0, g + 70}, {2000, 10, g}));
+  // The active viewport looks down from 70 above the terrain's centre.
+  const Matrix3 activeView = TransMatrix({2000, 0, g + 70});
   const struct {
     bool ownCamera, useActive, viewNodeSet, activeAlive, adaptive;
     float distance;  // 0: no camera
@@ -246,7 +248,8 @@ TEST_F(RenderBuild, CameraSearchOrder) {
   for (const auto& c : cases) {
     ip->renderView().SetRendUseActiveView(c.useActive);
     ip->renderView().SetRendViewNode(c.viewNodeSet ? viewNode : nullptr);
-    active.setAlive(c.activeAlive);
+    ip->viewports().closeAll();
+    if (c.activeAlive) ip->viewports().open(400, 300, activeView, 1.0f);
     rt.t->pblock->SetValue(kAdaptive, 0, c.adaptive ? 1 : 0);
     View view = c.ownCamera ? cameraAt({2000, 0, g + 25}, {2000, 5, g}) : View();
     Rendered r(*rt.t, rt.node, view);
