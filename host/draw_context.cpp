@@ -44,9 +44,10 @@ void DrawContext::DrawPrimitive(PrimitiveType type, int start, int count) {
   const VertexBuffer* pos = bufferOf(VertexStream::kPosition);
   const VertexBuffer* col = bufferOf(VertexStream::kColour);
   if (!pos || pos->stride() < int(3 * sizeof(float))) return;
+  // The vertex of draw position i: itself, or the index list's entry (-1 past its end).
   auto vertex = [&](int i) {
-    const int v = indices_.empty() ? i : (size_t(i) < indices_.size() ? int(indices_[i]) : -1);
-    return v;
+    if (indices_.empty()) return i;
+    return size_t(i) < indices_.size() ? int(indices_[i]) : -1;
   };
   for (int k = 0; k < count; ++k) {
     const int a = vertex(start + 2 * k), b = vertex(start + 2 * k + 1);

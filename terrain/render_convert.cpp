@@ -3,6 +3,9 @@
 // mesh built for no camera (TerrainNullView). That interactive renderer, when it converts the
 // terrain from its own module, gets an empty object instead: it takes the terrain through
 // GetRenderMesh with its camera. Every other case is the viewport mesh.
+#include <memory>
+#include <new>
+
 #include "common/class_ids.h"
 #include "common/module_handle.h"
 #include "common/render_depth.h"
@@ -45,10 +48,14 @@ Object* TerrainObject::ConvertToType(TimeValue t, const Class_ID& type) {
     TerrainNullView nullView;
     bool needDelete = false;
     if (Mesh* mesh = GetRenderMesh(t, nullptr, nullView, needDelete)) {
-      TriObject* tri = CreateNewTriObject();
-      tri->mesh = *mesh;
-      if (needDelete) delete mesh;
-      return tri;
+      std::unique_ptr<Mesh> owned(needDelete ? mesh : nullptr);
+      std::unique_ptr<TriObject> tri(CreateNewTriObject());
+      try {
+        tri->mesh = *mesh;
+        return tri.release();
+      } catch (const std::bad_alloc&) {
+        // No room for the copy: the viewport mesh below.
+      }
     }
   }
   return SimpleObject2::ConvertToType(t, type);
