@@ -16,6 +16,10 @@ GEOLUME_HOST_API bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* e
 // Replaces the current scene (and clears the undo history) only when the whole file loaded.
 GEOLUME_HOST_API bool loadSceneFromBytes(const uint8_t* data, size_t size,
                                          std::string* error = nullptr);
+// The file bytes around a payload of chunks: what saveSceneToBytes writes around the chunks it
+// makes, and what tools that make payloads of their own (the fuzz targets) wrap them in.
+GEOLUME_HOST_API void sceneFileFromPayload(const uint8_t* payload, size_t size,
+                                           std::vector<uint8_t>& out);
 
 // Writes a temporary file beside path and renames it over path, so path is never half written.
 GEOLUME_HOST_API bool saveScene(const std::string& path, std::string* error = nullptr);
