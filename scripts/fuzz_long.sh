@@ -19,6 +19,8 @@ work="$FUZZ_BUILD_DIR/corpus/$TARGET"
 logs="$FUZZ_BUILD_DIR/logs/$TARGET"
 mkdir -p "$work" "$logs" "$FUZZ_BUILD_DIR/artifacts/$TARGET"
 rm -f "$logs"/*.log
+marker="$logs/started"
+touch "$marker"
 status=0
 fuzzer="$PWD/$FUZZ_BUILD_DIR/fuzz/$TARGET"
 artifacts="$PWD/$FUZZ_BUILD_DIR/artifacts/$TARGET/"
@@ -33,12 +35,19 @@ fi
 (cd "$logs" && "$fuzzer" $(fuzz_options "$TARGET") "${mode[@]}" \
   -max_total_time="$RUN_SECONDS" -print_final_stats=1 -artifact_prefix="$artifacts" \
   "$OLDPWD/$work" "$OLDPWD/fuzz/corpus/$TARGET" >run.log 2>&1) || status=$?
-runs=$(cat "$logs"/*.log | awk '/^stat::number_of_executed_units/ {s += $2} END {print s + 0}')
-echo "$TARGET: $runs inputs (final stats of the workers) in $JOBS processes"
-for f in "$logs"/*.log; do
-  last=$(grep -oE '#[0-9]+.*cov: [0-9]+ ft: [0-9]+' "$f" | tail -1 || true)
-  if [ -n "$last" ]; then echo "  $(basename "$f"): $last"; fi
-done
-found=$(ls "$FUZZ_BUILD_DIR/artifacts/$TARGET" | wc -l)
-echo "$TARGET: $found crash/leak/timeout inputs in $FUZZ_BUILD_DIR/artifacts/$TARGET/"
+# Inputs run: the workers' final stats in -jobs mode (run.log repeats their logs), the last
+# "#N" total of fork mode.
+if ls "$logs"/fuzz-*.log >/dev/null 2>&1; then
+  runs=$(cat "$logs"/fuzz-*.log |
+    awk '/^stat::number_of_executed_units/ {s += $2} END {print s + 0}')
+  for f in "$logs"/fuzz-*.log; do
+    echo "  $(basename "$f"): $(grep -oE '#[0-9]+.*cov: [0-9]+ ft: [0-9]+' "$f" | tail -1 || true)"
+  done
+else
+  runs=$(grep -oE '^#[0-9]+' "$logs/run.log" | tail -1 | tr -d '#')
+  echo "  run.log: $(grep -oE '^#[0-9]+.*cov: [0-9]+ ft: [0-9]+' "$logs/run.log" | tail -1 || true)"
+fi
+echo "$TARGET: ${runs:-0} inputs in $JOBS processes"
+found=$(find "$FUZZ_BUILD_DIR/artifacts/$TARGET" -type f -newer "$marker" | wc -l)
+echo "$TARGET: $found new crash/leak/timeout inputs in $FUZZ_BUILD_DIR/artifacts/$TARGET/"
 [ "$found" -eq 0 ] && [ "$status" -eq 0 ]
