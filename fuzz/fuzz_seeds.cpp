@@ -1,11 +1,14 @@
-// Writes the hand-made seeds of the fuzz corpora: chunk streams for fuzz_chunk_reader, encoded
-// settings for fuzz_solve, and for fuzz_scene_load a scene with hand work (paint of 2 x 2
-// texels, which the terrain saves but geolume has no command to make) and a scatter.
-// Scene files given after the folder become payload seeds of both scene and chunk targets.
-// Usage: fuzz_seeds CORPUS_DIR [FILE.scene ...]   (fuzz/make_corpus.sh runs it)
+// Writes the hand-made seeds of the fuzz corpora (FUZZ_DIR/corpus/TARGET/): chunk streams for
+// fuzz_chunk_reader, encoded settings for fuzz_solve, and for fuzz_scene_load a scene with hand
+// work (paint of 2 x 2 texels, which the terrain saves but geolume has no command to make) and
+// a scatter. Scene files given after the folder become payload seeds of both scene and chunk
+// targets. Settings the solve once failed on go to FUZZ_DIR/regressions/fuzz_solve/, which
+// the smoke run replays; they never join the corpus.
+// Usage: fuzz_seeds FUZZ_DIR [FILE.scene ...]   (fuzz/make_corpus.sh runs it)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,51 @@ bool payloadOf(const std::vector<uint8_t>& file, std::vector<uint8_t>& payload) 
   return again == file;
 }
 
+// One setting each, on the small default of solveSeeds, that made a solve on the CPU give
+// non-finite fields or a droplet leave the grid unnoticed (a NaN position passes the bounds
+// checks, and converting it to a cell index is undefined).
+std::vector<std::pair<std::string, std::vector<uint8_t>>> solveRegressions() {
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
+  SolveSettings base;
+  base.resolution = 32;
+  base.erosionIters = 4;
+  base.thermalIters = 2;
+  base.droplets = 40;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* name;
+    void (*set)(SolveSettings&, float nan);
+  } cases[] = {
+      {"feature_size_nan", [](SolveSettings& s, float nan) { s.featureSize = nan; }},
+      {"drop_inertia_nan", [](SolveSettings& s, float nan) { s.dropInertia = nan; }},
+      {"rain_nan", [](SolveSettings& s, float nan) { s.rain = nan; }},
+      {"detail_amount_nan",
+       [](SolveSettings& s, float nan) {
+         s.detailAmount = nan;
+         s.renderResolution = 61;
+       }},
+      {"offset_huge", [](SolveSettings& s, float) { s.offsetX = 3e38f; }},
+      {"height_huge", [](SolveSettings& s, float) { s.height = 1.66e35f; }},
+      {"size_height_negative_huge",
+       [](SolveSettings& s, float) {
+         s.size = -1.69e38f;
+         s.height = -1.69e38f;
+       }},
+      {"height_curve_negative_huge", [](SolveSettings& s, float) { s.heightCurve = -2e8f; }},
+      {"rain_evaporation_huge",
+       [](SolveSettings& s, float) {
+         s.rain = 1.09e24f;
+         s.evaporation = 7.7e26f;
+       }},
+  };
+  for (const auto& c : cases) {
+    SolveSettings s = base;
+    c.set(s, nan);
+    seeds.push_back({c.name, fuzzin::encodeSolveInput(s)});
+  }
+  return seeds;
+}
+
 // A terrain with small paint, a scatter and a river spline, saved through the host.
 bool handWorkScene(std::vector<uint8_t>& payload) {
   theClassDirectory().addClass(terrainDesc());
@@ -200,11 +248,15 @@ bool handWorkScene(std::vector<uint8_t>& payload) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: fuzz_seeds CORPUS_DIR [FILE.scene ...]\n");
+    std::fprintf(stderr, "usage: fuzz_seeds FUZZ_DIR [FILE.scene ...]\n");
     return 2;
   }
-  const fs::path dir = argv[1];
+  const fs::path dir = fs::path(argv[1]) / "corpus";
   bool ok = true;
+  for (const auto& [name, bytes] : solveRegressions())
+    ok =
+        writeFile(fs::path(argv[1]) / "regressions" / "fuzz_solve" / (name + ".settings"), bytes) &&
+        ok;
   for (const auto& [name, bytes] : chunkSeeds())
     ok = writeFile(dir / "fuzz_chunk_reader" / (name + ".chunks"), bytes) && ok;
   for (const auto& [name, bytes] : solveSeeds())

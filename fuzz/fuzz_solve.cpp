@@ -25,6 +25,13 @@ constexpr int kMaxIterations = 6;
 constexpr int kMaxDropletsPerMille = 64;  // at most ~560 droplets on 48 x 48
 constexpr int kMaxRenderResolution = 96;
 
+// FNV-1a over the input bytes.
+uint64_t inputHash(const uint8_t* data, size_t size) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3ull;
+  return h;
+}
+
 int wrapAbove(int v, int max) {
   return v > max ? v % (max + 1) : v;
 }
@@ -82,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   solveCpu(s, cpu);
   checkResult("cpu", s, cpu);
 
-  // The first byte picks the inputs that also take the device path, so a crash there replays.
-  if (size > 0 && (data[0] & 3) == 0) {
+  // A hash of the input picks the inputs that also take the device path, so a crash there
+  // replays from its input alone and the choice does not follow any one setting.
+  if (inputHash(data, size) % 4 == 0) {
     trn::gpu::SimDevice dev;
     trn::gpu::GpuState state;
     SolveResult gpu;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Remakes the seed corpora in fuzz/corpus/: scenes saved by geolume (a new terrain, one with a
-# river, one with many parameters set) as payloads, plus fuzz_seeds' hand-made seeds. Needs
+# river, one with many parameters set) as payloads, plus fuzz_seeds' hand-made seeds, and the
+# solve's regression inputs in fuzz/regressions/. Needs
 # build/geolume (scripts/build.sh) and build-fuzz/fuzz/fuzz_seeds (scripts/fuzz_smoke.sh).
-# Crash inputs never go here: the corpus is what every smoke run starts from.
+# Crash inputs never go into the corpus, which every smoke run starts from.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 GEOLUME=${GEOLUME:-build/geolume}
@@ -22,5 +23,5 @@ trap 'rm -rf "$tmp"' EXIT
   --set terrain.dropRadius=4 --set terrain.terraceTilt=12 --set terrain.terraceDir=210 \
   --set terrain.useGPU=off --set terrain.cap=off --set terrain.detailErosion=0 \
   --set terrain.erosionIters=20 --set terrain.thermalIters=4 rollouts >/dev/null
-"$SEEDS" fuzz/corpus "$tmp"/*.scene
-ls -l fuzz/corpus/*
+"$SEEDS" fuzz "$tmp"/*.scene
+ls -l fuzz/corpus/* fuzz/regressions/*

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets into build-fuzz/ and runs each for SECONDS (default 60), all three at
-# once, from its seed corpus in fuzz/corpus/ (left unchanged: new inputs go to a scratch
-# folder). Any crash, leak, timeout, out-of-memory or sanitizer report fails the run; its input
-# is kept under build-fuzz/artifacts/TARGET/.
+# Builds the fuzz targets into build-fuzz/, replays the inputs each once failed on
+# (fuzz/regressions/TARGET/), and runs each for SECONDS (default 60), all three at once, from
+# its seed corpus in fuzz/corpus/ (left unchanged: new inputs go to a scratch folder). Any
+# crash, leak, timeout, out-of-memory or sanitizer report fails the run; its input is kept
+# under build-fuzz/artifacts/TARGET/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/fuzz_common.sh
@@ -11,13 +12,23 @@ fuzz_build
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-pids=()
-for t in "${FUZZ_TARGETS[@]}"; do
-  mkdir -p "$scratch/$t" "$FUZZ_BUILD_DIR/artifacts/$t"
+# Replays the inputs the target once failed on (fuzz/regressions/TARGET/), then fuzzes.
+run_target() {
+  local t=$1
+  # shellcheck disable=SC2046
+  if [ -d "fuzz/regressions/$t" ]; then
+    "$FUZZ_BUILD_DIR/fuzz/$t" $(fuzz_options "$t") -runs=0 \
+      -artifact_prefix="$FUZZ_BUILD_DIR/artifacts/$t/regression-" "fuzz/regressions/$t" || return 1
+  fi
   # shellcheck disable=SC2046
   "$FUZZ_BUILD_DIR/fuzz/$t" $(fuzz_options "$t") -max_total_time="$SECONDS_PER_TARGET" \
     -print_final_stats=1 -artifact_prefix="$FUZZ_BUILD_DIR/artifacts/$t/" \
-    "$scratch/$t" "fuzz/corpus/$t" >"$scratch/$t.log" 2>&1 &
+    "$scratch/$t" "fuzz/corpus/$t"
+}
+pids=()
+for t in "${FUZZ_TARGETS[@]}"; do
+  mkdir -p "$scratch/$t" "$FUZZ_BUILD_DIR/artifacts/$t"
+  run_target "$t" >"$scratch/$t.log" 2>&1 &
   pids+=($!)
 done
 failed=0
