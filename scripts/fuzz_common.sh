@@ -28,7 +28,8 @@ fuzz_options() {
   esac
 }
 
-# Undefined behaviour already aborts (-fno-sanitize-recover); leaks are reported at exit of
-# each input's run by libFuzzer itself.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}
+# Undefined behaviour already aborts (-fno-sanitize-recover); libFuzzer itself checks for
+# leaks after an input that allocated more than it freed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-14/bin/llvm-symbolizer}
