@@ -19,7 +19,7 @@ ALLOWED = {
     "app": {"host", "io", "common"},
 }
 # headers of common/ the program may include: declarations only, no plug-in code
-APP_COMMON = {"common/class_ids.h", "common/terrain_data_api.h"}
+APP_COMMON = {"common/class_ids.h", "common/terrain_data_api.h", "common/brush_switch_api.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -32,6 +32,7 @@ TerrainObject::TerrainObject() {
 TerrainObject::~TerrainObject() {
   forgetMaterialRefresh(this);
   forgetEditedTerrain(this);
+  forgetBrushTarget(this);
   DeleteAllRefs();
 }
 
