@@ -34,11 +34,6 @@ struct DabShape {
   int x0 = 0, x1 = -1, y0 = 0, y1 = -1;
 
   bool empty() const { return x1 < x0 || y1 < y0; }
-  // Normalised distance of texel (x, y) from the centre.
-  float distance(int x, int y) const {
-    const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
-    return sqrtf(dx * dx + dy * dy) / rc;
-  }
 };
 
 DabShape shapeOf(int r, float u, float v, float radius, float size) {
@@ -55,29 +50,41 @@ DabShape shapeOf(int r, float u, float v, float radius, float size) {
   return s;
 }
 
-// The dab's weight at texel (x, y), 0 outside the disc.
+// The dab's weight at texel (x, y), 0 outside the disc. Held by value: the paint loop stores
+// bytes, which may alias anything reached through a reference.
 struct DabWeight {
-  const DabShape& shape;
+  float cx, cy, rc;
   float hardness, noise, k;
   float operator()(int x, int y, float& d) const {
-    d = shape.distance(x, y);
+    const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+    d = sqrtf(dx * dx + dy * dy) / rc;
     if (d >= 1.0f) return 0.0f;
     float w = dabFalloff(d, hardness);
     if (w <= 0.0f) return 0.0f;
     if (noise > 0.0f) w = dabEdgeNoise(w, x, y, k, d, noise);
     return w;
   }
+  // The columns lo..hi of row y that can lie inside the disc: the chord in double precision,
+  // widened by two texels so the exact test above still decides every texel it could accept.
+  void rowSpan(int y, int lo, int hi, int& first, int& last) const {
+    const double dy = double(y) - double(cy), r = double(rc);
+    const double half = std::sqrt(std::max(r * r - dy * dy, 0.0)) + 2.0;
+    first = std::max(lo, truncIndex(float(double(cx) - half)));
+    last = std::min(hi, truncIndex(float(double(cx) + half)) + 1);
+  }
 };
 
-void sculptDab(TerrainObject& t, const DabShape& s, const DabWeight& weight, int mode, float step,
+void sculptDab(TerrainObject& t, const DabShape& s, const DabWeight weight, int mode, float step,
                float strength, float flattenHeight) {
   std::vector<float>& grid = t.sculptGridForEdit();
   const SampleSource src = selectSource(t.query());
   const float size = t.size;
   auto g = [&](float u, float v) { return groundHeight(src, size, u, v); };
   const float e = 3.0f / s.o;
-  for (int y = s.y0; y <= s.y1; ++y)
-    for (int x = s.x0; x <= s.x1; ++x) {
+  for (int y = s.y0; y <= s.y1; ++y) {
+    int first, last;
+    weight.rowSpan(y, s.x0, s.x1, first, last);
+    for (int x = first; x <= last; ++x) {
       float d;
       const float w = weight(x, y, d);
       if (w <= 0.0f) continue;
@@ -100,10 +107,11 @@ void sculptDab(TerrainObject& t, const DabShape& s, const DabWeight& weight, int
           break;
       }
     }
+  }
   t.sculptChanged();
 }
 
-void paintDab(TerrainObject& t, const DabShape& s, const DabWeight& weight, int mode, int layer,
+void paintDab(TerrainObject& t, const DabShape& s, const DabWeight weight, int mode, int layer,
               float strength) {
   if (t.tileRecording) {
     for (int ty = s.y0 / kPaintTile; ty <= s.y1 / kPaintTile; ++ty)
@@ -111,18 +119,25 @@ void paintDab(TerrainObject& t, const DabShape& s, const DabWeight& weight, int 
   }
   uint8_t* texels = t.paintTexels.data();
   const size_t r = static_cast<size_t>(s.r);
-#pragma omp parallel for schedule(static) if (s.y1 - s.y0 > 64)
-  for (int y = s.y0; y <= s.y1; ++y)
-    for (int x = s.x0; x <= s.x1; ++x) {
+  const int x0 = s.x0, x1 = s.x1, y0 = s.y0, y1 = s.y1;
+#pragma omp parallel for schedule(static) if (y1 - y0 > 64)
+  for (int y = y0; y <= y1; ++y) {
+    const DabWeight wt = weight;  // a local the byte stores below cannot reach
+    int first, last;
+    wt.rowSpan(y, x0, x1, first, last);
+    uint8_t* row = texels + r * static_cast<size_t>(y) * kPaintBytesPerTexel;
+    for (int x = first; x <= last; ++x) {
       float d;
-      const float w = weight(x, y, d);
+      const float w = wt(x, y, d);
       if (w <= 0.0f) continue;
-      uint8_t* texel = texels + (static_cast<size_t>(x) + r * y) * kPaintBytesPerTexel;
+      uint8_t* texel = row + static_cast<size_t>(x) * kPaintBytesPerTexel;
+      const float a = paintShare(w, strength);
       if (mode == kPaintLayer)
-        paintTexel(texel, layer, w, strength);
+        paintTexel(texel, layer, a);
       else
-        eraseTexel(texel, w, strength);
+        eraseTexel(texel, 1.0f - a);
     }
+  }
   t.paintChanged(static_cast<float>(s.x0) / s.o, static_cast<float>(s.y0) / s.o,
                  static_cast<float>(s.x1) / s.o, static_cast<float>(s.y1) / s.o);
 }
@@ -144,7 +159,8 @@ void applyDab(TerrainObject& t, const Point3& p, float flattenHeight, int mode, 
 
   const int paintLayer = std::clamp(layer, 0, 7);
   const float step = radius * 0.04f * strength;
-  const DabWeight weight{shape, hardness, noise, 1.0f / std::max(shape.rc * 0.18f, 2.0f)};
+  const DabWeight weight{shape.cx, shape.cy, shape.rc,
+                         hardness, noise,    1.0f / std::max(shape.rc * 0.18f, 2.0f)};
   if (isSculptMode(mode))
     sculptDab(t, shape, weight, mode, step, strength, flattenHeight);
   else

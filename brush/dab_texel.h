@@ -10,8 +10,16 @@
 
 namespace brush {
 
+// Plain comparisons rather than fminf/fmaxf: those keep NaN rules that cost a library call per
+// use, and no value here is NaN.
 inline float clampf(float x, float lo, float hi) {
   return x < lo ? lo : (x > hi ? hi : x);
+}
+inline float minf(float a, float b) {
+  return b < a ? b : a;
+}
+inline float maxf(float a, float b) {
+  return a < b ? b : a;
 }
 
 // Weight at normalised distance d (0 at the centre, 1 at the rim): 1 inside the hardness
@@ -33,22 +41,26 @@ inline float dabEdgeNoise(float w, int x, int y, float k, float d, float noise) 
                     0.0f, 1.0f);
 }
 
-// "Paint layer": byte layer (0..7) of the 8-byte texel moves towards 255 by a = min(w·s·0.6, 1)
-// (rounded), the other seven fade by the same share (truncated).
-inline void paintTexel(uint8_t* texel, int layer, float w, float strength) {
-  const float a = fminf(w * strength * 0.6f, 1.0f);
-  for (int b = 0; b < 8; ++b) {
-    const float old = static_cast<float>(texel[b]);
-    texel[b] = b == layer ? static_cast<uint8_t>(fminf((255.0f - old) * a + old + 0.5f, 255.0f))
-                          : static_cast<uint8_t>(fmaxf(old * (1.0f - a), 0.0f));
-  }
+// The share of a paint or erase dab at weight w and strength s: min(w·s·0.6, 1).
+inline float paintShare(float w, float strength) {
+  return minf(w * strength * 0.6f, 1.0f);
 }
 
-// "Erase paint": all eight bytes scale by 1 - min(w·s·0.6, 1), truncated.
-inline void eraseTexel(uint8_t* texel, float w, float strength) {
-  const float c = 1.0f - fminf(w * strength * 0.6f, 1.0f);
+// "Paint layer": byte layer (0..7) of the 8-byte texel moves towards 255 by share a (rounded),
+// the other seven fade by the same share (truncated), so the weights stay near a partition.
+inline void paintTexel(uint8_t* texel, int layer, float a) {
+  // All eight fade first (a loop the compiler can vectorise), then the painted one is set.
+  const float old = static_cast<float>(texel[layer]);
+  const float keep = 1.0f - a;
   for (int b = 0; b < 8; ++b)
-    texel[b] = static_cast<uint8_t>(fmaxf(static_cast<float>(texel[b]) * c, 0.0f));
+    texel[b] = static_cast<uint8_t>(maxf(static_cast<float>(texel[b]) * keep, 0.0f));
+  texel[layer] = static_cast<uint8_t>(minf((255.0f - old) * a + old + 0.5f, 255.0f));
+}
+
+// "Erase paint": all eight bytes scale by c = 1 - share, truncated.
+inline void eraseTexel(uint8_t* texel, float c) {
+  for (int b = 0; b < 8; ++b)
+    texel[b] = static_cast<uint8_t>(maxf(static_cast<float>(texel[b]) * c, 0.0f));
 }
 
 }  // namespace brush

@@ -26,10 +26,7 @@ ViewportMouse& theViewportMouse() {
 
 void ViewportMouse::send(ViewWindow window, int message, IPoint2 p, int flags) {
   CommandMode* mode = GetCOREInterface()->commandModes().GetCommandMode();
-  if (!mode) {
-    open_ = false;
-    return;
-  }
+  if (!mode) return;
   int numPoints = 0;
   MouseCallBack* cb = mode->MouseProc(&numPoints);
   if (!cb) {
@@ -45,7 +42,15 @@ void ViewportMouse::send(ViewWindow window, int message, IPoint2 p, int flags) {
   if (cb->proc(window, message, point, flags, p) == 0) open_ = false;
 }
 
+void ViewportMouse::followMode() {
+  // A sequence belongs to the mode it began in; another mode starts afresh.
+  CommandMode* mode = GetCOREInterface()->commandModes().GetCommandMode();
+  if (mode != mode_) open_ = false;
+  mode_ = mode;
+}
+
 void ViewportMouse::press(ViewWindow window, IPoint2 p, int flags) {
+  followMode();
   last_ = p;
   // A press inside an open sequence only holds the button; its point comes with the release.
   if (open_) return;
@@ -54,11 +59,13 @@ void ViewportMouse::press(ViewWindow window, IPoint2 p, int flags) {
 }
 
 void ViewportMouse::move(ViewWindow window, IPoint2 p, int flags) {
+  followMode();
   last_ = p;
   send(window, open_ ? kMouseMove : kMouseFreeMove, p, flags);
 }
 
 void ViewportMouse::release(ViewWindow window, IPoint2 p, int flags) {
+  followMode();
   last_ = p;
   if (!open_) return;
   send(window, kMousePoint, p, flags);
@@ -66,12 +73,14 @@ void ViewportMouse::release(ViewWindow window, IPoint2 p, int flags) {
 }
 
 void ViewportMouse::rightClick(ViewWindow window, IPoint2 p, int flags) {
+  followMode();
   last_ = p;
   send(window, kMouseRightClick, p, flags);
   open_ = false;
 }
 
 void ViewportMouse::abort(ViewWindow window) {
+  followMode();
   if (!open_) return;
   send(window, kMouseAbort, last_, 0);
   open_ = false;

@@ -2,12 +2,15 @@
 // a command mode's mouse-callback messages, numbering the points of one mouse sequence. The
 // press gives point 0; moves while a sequence is open give MOVE with the next point number; each
 // release gives that point and advances; the sequence ends after the mode's number of points, on
-// a right click or abort, or when the callback returns 0. Moves outside a sequence are free moves.
+// a right click or abort, when the callback returns 0, or when another mode becomes current.
+// Moves outside a sequence are free moves.
 #pragma once
 
 #include "host/api.h"
 #include "host/geom.h"
 #include "host/viewport.h"
+
+class CommandMode;
 
 // Messages a mouse callback receives.
 constexpr int kMouseAbort = 0;       // the sequence was abandoned (Esc)
@@ -42,9 +45,12 @@ class GEOLUME_HOST_API ViewportMouse {
   bool sequenceOpen() const { return open_; }
 
  private:
+  // Closes the open sequence when the current mode is not the one it began in.
+  void followMode();
   // Sends message to the current mode's callback; a 0 answer ends the sequence.
   void send(ViewWindow window, int message, IPoint2 p, int flags);
   bool open_ = false;
+  CommandMode* mode_ = nullptr;  // the mode of the open sequence
   int point_ = 0;
   int numPoints_ = 0;
   IPoint2 last_;
