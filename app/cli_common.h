@@ -82,6 +82,10 @@ struct CommandRegistrar {
                    CommandRole role = CommandRole::kPlain);
 };
 
+// geolume --version: prints the versions of the program, the module and the compiler, the
+// solver back ends and the OpenMP thread count; returns the exit code.
+int printVersion();
+
 // All registered commands, sorted by name.
 const std::vector<CommandInfo>& registeredCommands();
 

@@ -242,6 +242,7 @@ CommandRun setupPaint(CLI::App& command) {
       ->required();
   addStampArgs(command, gPaint);
   addSizeArgs(command, gPaint);
+  command.footer("Example: geolume --scene s.scn --save s.scn paint 2 0.5 0.5 80 0.6");
   return &runPaint;
 }
 
@@ -249,6 +250,7 @@ CommandRun setupSculpt(CLI::App& command) {
   command.add_option("MODE", gSculpt.target, "raise, lower, smooth or flatten")->required();
   addStampArgs(command, gSculpt);
   addSizeArgs(command, gSculpt);
+  command.footer("Example: geolume --scene s.scn --save s.scn sculpt raise 0.5 0.5 120 0.8");
   return &runSculpt;
 }
 
@@ -259,6 +261,10 @@ CommandRun setupStroke(CLI::App& command) {
       ->required();
   command.add_option("--points", gStroke.points, "The stroke's points \"U,V;U,V;...\"")->required();
   addSizeArgs(command, gStroke);
+  command.footer(
+      "Example: geolume --scene s.scn --save s.scn stroke lower --points "
+      "\"0.2,0.3;0.3,0.35;0.4,0.4\" "
+      "60 0.5");
   return &runStroke;
 }
 

@@ -1,15 +1,16 @@
 // geolume mesh --out FILE: builds the terrain's viewport mesh the way the host asks for it
-// (BuildMesh through the cached-mesh request) and writes it as .obj, .ply or .glb.
+// (BuildMesh through the cached-mesh request) and writes it as .obj (with its .mtl), .ply or
+// .glb; --up picks the up axis of .obj and .ply.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "app/cli_common.h"
-#include "app/mesh_export.h"
 #include "app/terrain_session.h"
 #include "common/terrain_data_api.h"
 #include "host/simple_object.h"
+#include "io/mesh_file.h"
 
 namespace geolume {
 
@@ -17,14 +18,18 @@ namespace {
 
 struct MeshOptions {
   std::string out;
+  std::string up = "y";
   bool render = false;
 };
 MeshOptions gMesh;
 
 int runMesh(const GlobalOptions& options) {
-  MeshFormat format;
-  if (!meshFormatFromPath(gMesh.out, format))
+  io::MeshFormat format;
+  if (!io::meshFormatFromPath(gMesh.out, format))
     throw InputError("unknown mesh format of '" + gMesh.out + "' (use .obj, .ply or .glb)");
+  if (gMesh.up != "y" && gMesh.up != "z")
+    throw InputError("--up takes y or z, not '" + gMesh.up + "'");
+  const io::MeshFileOptions fileOptions{gMesh.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
   if (gMesh.render) throw InputError("--render is not supported yet");
   SessionGuard guard;
   const TerrainSession ts = openTerrainSession(options);
@@ -36,7 +41,7 @@ int runMesh(const GlobalOptions& options) {
   if (!data || !data->solveFields(ts.node, 0, solve))
     throw CommandError("the terrain's grid could not be allocated");
   try {
-    writeMeshFile(mesh, gMesh.out);
+    io::writeMeshFile(mesh, gMesh.out, fileOptions);
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }
@@ -50,8 +55,13 @@ int runMesh(const GlobalOptions& options) {
 }
 
 CommandRun setupMesh(CLI::App& command) {
-  command.add_option("--out", gMesh.out, "Mesh file to write: .obj, .ply or .glb")->required();
+  command
+      .add_option("--out", gMesh.out, "Mesh file to write: .obj (and .mtl beside it), .ply or .glb")
+      ->required();
+  command.add_option("--up", gMesh.up, "Up axis of .obj and .ply files: y or z (.glb is Y up)")
+      ->capture_default_str();
   command.add_flag("--render", gMesh.render, "Write the render-time mesh instead");
+  command.footer("Example: geolume --set terrain.resolution=256 mesh --out terrain.glb");
   return &runMesh;
 }
 

@@ -56,6 +56,7 @@ int runPlugins(const GlobalOptions&) {
 CommandRun setupPlugins(CLI::App& command) {
   command.add_option("--module", gModulePath,
                      "Plug-in module to load (default: OrvashelGeolume.dlo beside geolume)");
+  command.footer("Example: geolume plugins --module build/OrvashelGeolume.dlo");
   return &runPlugins;
 }
 

@@ -41,7 +41,8 @@ int runRollouts(const GlobalOptions& options) {
   return kExitOk;
 }
 
-CommandRun setupRollouts(CLI::App&) {
+CommandRun setupRollouts(CLI::App& command) {
+  command.footer("Example: geolume --set terrain.type=4 rollouts");
   return &runRollouts;
 }
 

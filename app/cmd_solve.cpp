@@ -55,6 +55,7 @@ CommandRun setupSolve(CLI::App& command) {
       ->required();
   command.add_option("--render-resolution", gSolve.renderResolution,
                      "Refine the solve to M cells a side (render or export solve) when M > N");
+  command.footer("Example: geolume --set terrain.seed=7 solve --dump out/solve");
   return &runSolveCommand;
 }
 

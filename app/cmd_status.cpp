@@ -2,6 +2,8 @@
 // shows (grid, cell size, device, solve time, river and render notes).
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/cli_common.h"
 #include "app/terrain_session.h"
@@ -11,22 +13,49 @@ namespace geolume {
 
 namespace {
 
+bool gJson = false;
+
+std::string statusJson(const TerrainStatusFields& f, const std::string& line) {
+  char key[32];
+  std::snprintf(key, sizeof key, "0x%016llx", static_cast<unsigned long long>(f.solveKey));
+  nlohmann::ordered_json j;
+  j["grid"] = f.resolution;
+  j["device"] = f.device;
+  j["onGpu"] = f.onGpu != 0;
+  j["solveMs"] = f.solveMs;
+  j["size"] = f.size;
+  j["unitsPerCell"] = f.unitsPerCell;
+  j["lowestZ"] = f.lowestZ;
+  j["highestZ"] = f.highestZ;
+  j["riverSamples"] = f.riverSamples;
+  j["renderGrid"] = f.renderGrid;
+  j["renderMs"] = f.renderMs;
+  j["paintResolution"] = f.paintResolution;
+  j["sculpted"] = f.sculpted;
+  j["sculptRevision"] = f.sculptRevision;
+  j["solveKey"] = key;
+  j["line"] = line;
+  return j.dump(2);
+}
+
 int runStatus(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
   TerrainDataInterface* data = terrainDataInterface();
   if (!data) throw CommandError("the plug-in module publishes no terrain data");
   const std::string line = data->statusLine(session.node);
-  TerrainSolveFields solve;
-  const bool solved = data->solveFields(session.node, 0, solve);
+  TerrainStatusFields fields;
+  const bool solved = data->statusFields(session.node, fields) && fields.resolution > 0;
   // A terrain whose grid did not fit says so in its line; the command did not do its work.
   if (solved) closeTerrainSession(options);
-  std::printf("%s\n", line.c_str());
+  std::printf("%s\n", gJson ? statusJson(fields, line).c_str() : line.c_str());
   std::fflush(stdout);
   return solved ? kExitOk : kExitFailure;
 }
 
-CommandRun setupStatus(CLI::App&) {
+CommandRun setupStatus(CLI::App& command) {
+  command.add_flag("--json", gJson, "The status values as one JSON object, for scripts");
+  command.footer("Example: geolume --set terrain.resolution=256 status --json");
   return &runStatus;
 }
 

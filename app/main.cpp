@@ -94,10 +94,17 @@ const ParsedCommand* takeCommandLine(CLI::App& app, const std::vector<ParsedComm
 int main(int argc, char** argv) {
   CLI::App app{"geolume: procedural eroded terrain from the command line"};
   app.name("geolume");
-  // One command, which undo and redo may follow (see CommandRole).
-  app.require_subcommand(1, 0);
+  app.footer(
+      "Example: geolume --set terrain.type=1 --set terrain.seed=7 status\n"
+      "Parameters: geolume params [terrain|material|scatter]");
+  // At most one command (none with --version), which undo and redo may follow (see
+  // CommandRole).
+  app.require_subcommand(0, 0);
   GlobalOptions options;
   const GivenOptions given = addGlobalOptions(app, options);
+  bool version = false;
+  app.add_flag("--version", version,
+               "Print the program's, module's and compiler's versions, the back ends and threads");
 
   std::vector<ParsedCommand> commands;
   for (const geolume::CommandInfo& info : geolume::registeredCommands()) {
@@ -122,6 +129,7 @@ int main(int argc, char** argv) {
     needsText(given.save, options.save, "a file name");
     needsText(given.river, options.river, "at least two points \"X,Y;X,Y\"");
     if (options.threads > 0) omp_set_num_threads(options.threads);
+    if (version) return geolume::printVersion();
     const ParsedCommand* command = takeCommandLine(app, commands, options);
     if (!command) {
       geolume::reportError("no command given");

@@ -1,6 +1,5 @@
 // Writes a solve result as a dump folder: five little-endian float32 fields of N x N cells
-// (index x + y·N) and result.json. All files are written into a temporary folder beside the
-// target first, so a failure never leaves a half-written dump.
+// (index x + y·N) and result.json, whole or not at all (io's folder write).
 #pragma once
 
 #include <string>

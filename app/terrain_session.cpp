@@ -9,8 +9,10 @@
 #include <system_error>
 #include <vector>
 
+#include "app/material_session.h"
 #include "app/plugin_loader.h"
 #include "app/river_points.h"
+#include "common/class_ids.h"
 #include "host/class_directory.h"
 #include "host/core.h"
 #include "host/node.h"
@@ -18,7 +20,7 @@
 #include "host/scene.h"
 #include "host/scene_file.h"
 #include "host/shape.h"
-#include "common/class_ids.h"
+#include "io/atomic_write.h"
 
 namespace geolume {
 
@@ -82,6 +84,10 @@ void applyRiver(const GlobalOptions& options, TerrainSession& s) {
 
 void applySets(const GlobalOptions& options, TerrainSession& s) {
   for (const SetAssignment& a : parseSetAssignments(options.sets)) {
+    if (a.group == "material" && s.materialParams) {
+      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
+      continue;
+    }
     if (a.group != "terrain")
       throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
     setParameterFromText(*s.params, a.name, a.value, a.key());
@@ -89,6 +95,19 @@ void applySets(const GlobalOptions& options, TerrainSession& s) {
 }
 
 }  // namespace
+
+bool saveSceneFile(const std::string& path, std::string* error) {
+  std::vector<uint8_t> bytes;
+  if (!saveSceneToBytes(bytes, error)) return false;
+  try {
+    io::writeFileAtomic(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const io::WriteError& e) {
+    if (error) *error = e.what();
+    return false;
+  }
+  return true;
+}
 
 void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
                           const std::string& key) {
@@ -132,7 +151,7 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
   if (!ok) throw InputError("--set " + key + ": the value was refused");
 }
 
-TerrainSession openTerrainSession(const GlobalOptions& options) {
+TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial) {
   loadPluginModule(defaultModulePath());
   Scene& scene = theScene();
   if (!options.scene.empty()) {
@@ -143,8 +162,8 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
     if (!clamped.empty()) {
       std::string list;
       for (const std::string& c : clamped) list += (list.empty() ? "" : ", ") + c;
-      reportWarning("scene '" + options.scene + "': values outside their ranges were clamped: " +
-                    list);
+      reportWarning("scene '" + options.scene +
+                    "': values outside their ranges were clamped: " + list);
     }
   }
   if (options.name.empty()) throw InputError("--name must not be empty");
@@ -166,6 +185,7 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
   }
   s.params = s.terrain->GetParamBlock(0);
   if (!s.params) throw CommandError("the terrain has no parameter block");
+  if (withMaterial) openTerrainMaterial(s);
   applySets(options, s);
   applyRiver(options, s);
   return s;
@@ -174,8 +194,11 @@ TerrainSession openTerrainSession(const GlobalOptions& options) {
 void closeTerrainSession(const GlobalOptions& options) {
   if (!options.save.empty()) {
     std::string error;
-    if (!saveScene(options.save, &error))
-      throw InputError("cannot save scene '" + options.save + "': " + error);
+    if (!saveSceneFile(options.save, &error))
+      // A write error names the file already.
+      throw InputError(error.find(options.save) != std::string::npos
+                           ? error
+                           : "cannot save scene '" + options.save + "': " + error);
   }
   theClassDirectory().unloadAll();
 }

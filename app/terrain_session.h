@@ -11,6 +11,7 @@
 class INode;
 class Object;
 class IParamBlock2;
+class Texmap;
 
 namespace geolume {
 
@@ -20,11 +21,16 @@ struct TerrainSession {
   INode* node = nullptr;
   Object* terrain = nullptr;
   IParamBlock2* params = nullptr;
+  // The terrain material (OrvashelTerrainMap) and its block, for sessions that asked for it.
+  Texmap* material = nullptr;
+  IParamBlock2* materialParams = nullptr;
 };
 
 // Throws InputError for an unreadable scene, a scene without a terrain of that name, a bad
 // --set or --river; CommandError when the module does not load or the terrain cannot be made.
-TerrainSession openTerrainSession(const GlobalOptions& options);
+// With withMaterial, the terrain's material is found in its node's material or made as the
+// Tools rollout's "Make terrain material" script makes it, and the material.* sets go to it.
+TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial = false);
 
 // Saves the scene when --save was given (InputError when it cannot be written), then empties
 // the scene and unloads the module.
@@ -38,6 +44,10 @@ struct SessionGuard {
   SessionGuard& operator=(const SessionGuard&) = delete;
   ~SessionGuard();
 };
+
+// Writes the current scene to path whole or not at all (a temporary beside it, renamed over it; a
+// link at path keeps pointing at the updated file). False with error naming the path and reason.
+bool saveSceneFile(const std::string& path, std::string* error);
 
 // Sets one parameter of block by internal name from its command-line text. Types: floats and
 // integers must parse whole, booleans are true/false/on/off/1/0, colours r,g,b in 0..1; nodes

@@ -23,8 +23,8 @@ class BakeSC : public ShadeContext {
   static BakeSC texel(TimeValue t, int j, int i, int s) {
     const float fs = static_cast<float>(s);
     return BakeSC(t,
-                  Point3((static_cast<float>(j) + 0.5f) / fs, 1.0f - (static_cast<float>(i) + 0.5f) / fs,
-                         0.0f),
+                  Point3((static_cast<float>(j) + 0.5f) / fs,
+                         1.0f - (static_cast<float>(i) + 0.5f) / fs, 0.0f),
                   Point3(1.0f / fs, 1.0f / fs, 0.0f));
   }
 
@@ -42,7 +42,9 @@ class BakeSC : public ShadeContext {
   Point3 Normal() override { return Point3(0.0f, 0.0f, 1.0f); }
   Point3 GeomNormal() override { return Point3(0.0f, 0.0f, 1.0f); }
   Point3 ViewDir() override { return Point3(0.0f, 0.0f, -1.0f); }
-  Box3 ObjectBox() override { return Box3(Point3(0.0f, 0.0f, 0.0f), Point3(100.0f, 100.0f, 100.0f)); }
+  Box3 ObjectBox() override {
+    return Box3(Point3(0.0f, 0.0f, 0.0f), Point3(100.0f, 100.0f, 100.0f));
+  }
   Point3 PointInBox() override { return uvw_ * 2.0f - Point3(1.0f, 1.0f, 1.0f); }
   Point3 PointInBoxDerivative() override { return duvw_ * 2.0f; }
   Point2 ScreenUV() override { return {uvw_.x, uvw_.y}; }

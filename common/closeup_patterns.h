@@ -37,31 +37,36 @@ inline float octaveCount(float k, float lac, float maxOctaves, float fw) {
   return q < maxOctaves ? q : maxOctaves;
 }
 
-// Integer lattice coordinate of floor(x) as a wrapping 32-bit value.
-inline uint32_t latticeOf(float x) {
-  return static_cast<uint32_t>(static_cast<int64_t>(floorf(x)));
+// floor(x), exactly as floorf gives it, without a library call for the values noise sees (every
+// float of magnitude 2^23 or more is already whole).
+inline float floorExact(float x) {
+  if (!(fabsf(x) < 8388608.0f)) return floorf(x);
+  const float t = static_cast<float>(static_cast<int32_t>(x));
+  return t > x ? t - 1.0f : t;
+}
+
+// Integer lattice coordinate of a whole float as a wrapping 32-bit value.
+inline uint32_t latticeOf(float whole) {
+  return static_cast<uint32_t>(static_cast<int64_t>(whole));
 }
 
 // Gradient noise on the unit lattice, one of eight gradients per corner, quintic fade; roughly
 // -0.9..0.9.
 inline float gradientNoise2(float x, float y) {
-  const float flx = floorf(x), fly = floorf(y);
+  const float flx = floorExact(x), fly = floorExact(y);
   const float fx = x - flx, fy = y - fly;
-  const uint32_t ix = latticeOf(x), iy = latticeOf(y);
+  const uint32_t ix = latticeOf(flx), iy = latticeOf(fly);
+  // The eight gradients (dx + dy, dx - dy, dy - dx, -dx - dy, then the axes scaled by 1.41421)
+  // as table rows, so a corner costs no unpredictable branch; each product with 0 or 1 and each
+  // sum is exact, so the value is the one the written form gives.
+  static constexpr float kGx[8] = {1.0f, 1.0f, -1.0f, -1.0f, 1.41421f, -1.41421f, 0.0f, 0.0f};
+  static constexpr float kGy[8] = {1.0f, -1.0f, 1.0f, -1.0f, 0.0f, 0.0f, 1.41421f, -1.41421f};
   auto corner = [](uint32_t cx, uint32_t cy, float dx, float dy) {
     uint32_t h = cx * 374761393u + cy * 668265263u;
     h = h ^ (h >> 13);
     h = h * 1274126177u;
-    switch ((h ^ (h >> 16)) & 7u) {
-      case 0: return dx + dy;
-      case 1: return dx - dy;
-      case 2: return dy - dx;
-      case 3: return -dx - dy;
-      case 4: return 1.41421f * dx;
-      case 5: return -1.41421f * dx;
-      case 6: return 1.41421f * dy;
-      default: return -1.41421f * dy;
-    }
+    const uint32_t g = (h ^ (h >> 16)) & 7u;
+    return kGx[g] * dx + kGy[g] * dy;
   };
   const float n00 = corner(ix, iy, fx, fy);
   const float n01 = corner(ix, iy + 1u, fx, fy - 1.0f);
@@ -113,15 +118,16 @@ struct CellDistances {
 // it, one hashed point per cell.
 inline CellDistances cellDistances(float x, float y, int seed) {
   CellDistances d;
-  const uint32_t ix = latticeOf(x), iy = latticeOf(y);
-  const float flx = floorf(x), fly = floorf(y);
+  const float flx = floorExact(x), fly = floorExact(y);
+  const uint32_t ix = latticeOf(flx), iy = latticeOf(fly);
   for (int oy = -1; oy <= 1; ++oy)
     for (int ox = -1; ox <= 1; ++ox) {
       const uint32_t cx = ix + static_cast<uint32_t>(ox), cy = iy + static_cast<uint32_t>(oy);
-      const uint32_t k = cy * 668265263u + cx * 374761393u - static_cast<uint32_t>(seed) * 2048144777u;
+      const uint32_t k =
+          cy * 668265263u + cx * 374761393u - static_cast<uint32_t>(seed) * 2048144777u;
       const uint32_t m = (k ^ (k >> 13)) * 1274126177u;
-      const float px = (flx + static_cast<float>(ox)) +
-                       static_cast<float>((m ^ (m >> 16)) & 0xFFFFu) / 65536.0f;
+      const float px =
+          (flx + static_cast<float>(ox)) + static_cast<float>((m ^ (m >> 16)) & 0xFFFFu) / 65536.0f;
       const float py = (fly + static_cast<float>(oy)) + static_cast<float>(m >> 16) / 65536.0f;
       const float dx = x - px, dy = y - py;
       const float dist = sqrtf(dx * dx + dy * dy);
@@ -136,7 +142,13 @@ inline CellDistances cellDistances(float x, float y, int seed) {
 }
 
 // Natural pattern types, in the order of the material layers.
-enum NaturalType : int { kGrassPattern = 0, kRockPattern, kSandPattern, kSnowPattern, kRiverbedPattern };
+enum NaturalType : int {
+  kGrassPattern = 0,
+  kRockPattern,
+  kSandPattern,
+  kSnowPattern,
+  kRiverbedPattern
+};
 
 // The pattern of one material layer at (x, y) scene units, feature size size, footprint fw.
 inline float naturalPattern(int type, float x, float y, float size, float fw) {
@@ -206,7 +218,7 @@ inline float layeredShale(float X, float Y, float size, float fw) {
     if (r >= 1.0f) break;
     const float t = r <= 0.5f ? 1.0f : 2.0f - 2.0f * r;
     const float w = (0.35f * Y + X + 0.9f * m) / o;
-    const float f = w - floorf(w);
+    const float f = w - floorExact(w);
     const float saw = f < 0.8f ? f / 0.8f : (1.0f - f) / 0.2f;
     sum += t * a * (2.0f * saw - 1.0f);
     o *= 0.31f;
@@ -256,12 +268,18 @@ inline float erodedStreaks(float X, float Y, float size, float fw, float nx, flo
 inline float stylePattern(int style, float x, float y, float size, float fw, float nx, float ny) {
   const float X = x / size, Y = y / size;
   switch (style) {
-    case kStyleRockyCells: return rockyCells(X, Y, size, fw);
-    case kStyleLayeredShale: return layeredShale(X, Y, size, fw);
-    case kStyleWindRipples: return windRipples(X, Y, size, fw);
-    case kStyleCrackedGround: return crackedGround(X, Y, size, fw);
-    case kStyleErodedStreaks: return erodedStreaks(X, Y, size, fw, nx, ny);
-    default: return 0.0f;
+    case kStyleRockyCells:
+      return rockyCells(X, Y, size, fw);
+    case kStyleLayeredShale:
+      return layeredShale(X, Y, size, fw);
+    case kStyleWindRipples:
+      return windRipples(X, Y, size, fw);
+    case kStyleCrackedGround:
+      return crackedGround(X, Y, size, fw);
+    case kStyleErodedStreaks:
+      return erodedStreaks(X, Y, size, fw, nx, ny);
+    default:
+      return 0.0f;
   }
 }
 
@@ -278,8 +296,8 @@ inline constexpr float kNaturalPatternFactor[5] = {0.25f, 1.0f, 0.12f, 0.35f, 0.
 
 // The close-up relief (before closeupHeight): a chosen style at half strength, or for style 0 the
 // natural patterns mixed by the five layer weights (grass, rock, sand, snow, riverbed).
-inline float closeupPattern(int style, const float weights[5], float x, float y, float size, float fw,
-                            float nx, float ny) {
+inline float closeupPattern(int style, const float weights[5], float x, float y, float size,
+                            float fw, float nx, float ny) {
   if (style != kStyleNatural) return stylePattern(style, x, y, size, fw, nx, ny) * 0.5f;
   float sum = 0.0f;
   for (int type = 0; type < 5; ++type)

@@ -30,6 +30,42 @@ struct TerrainSolveFields {
   const float* dropFlow = nullptr;
 };
 
+// The mask sample of one point of a terrain (slope as sine and degrees, normalised height, the
+// masks, painted layers 1 to 8), as the material and the scatter read it.
+struct TerrainMaskValues {
+  float slopeSin = 0.0f, slopeDeg = 0.0f, height = 0.0f, wetness = 0.0f, deposition = 0.0f,
+        river = 0.0f, flow = 0.0f, cavity = 0.0f, ridges = 0.0f, talus = 0.0f;
+  float painted[8] = {};
+};
+
+class Texmap;
+
+// What a terrain publishes for its status, after a rebuild.
+struct TerrainStatusFields {
+  int resolution = 0;  // viewport grid N; 0 when it could not be allocated
+  std::string device;  // "CPU", the GPU's name, or empty before the first solve
+  int onGpu = 0;
+  double solveMs = 0.0;
+  float size = 0.0f;          // scene units
+  double unitsPerCell = 0.0;  // size / (N - 1)
+  float lowestZ = 0.0f;       // scene units
+  float highestZ = 0.0f;      // scene units
+  int riverSamples = 0;       // 0 when no river was carved
+  int renderGrid = 0;         // vertices per side of the last render-time mesh, 0 when none
+  double renderMs = 0.0;      // solve time of the last render-detail solve
+  int paintResolution = 0;    // texels per side of the painted layers, 0 without paint
+  bool sculpted = false;      // whether a sculpt grid is attached
+  int sculptRevision = 0;
+  uint64_t solveKey = 0;  // the viewport solve's key, without useGPU folded in
+};
+
+// The solver back ends of this build of the plug-in.
+struct BackendInfo {
+  bool cudaBuilt = false;       // the CUDA back end is compiled in
+  bool deviceAnswered = false;  // a CUDA device was found and usable
+  std::string deviceName;       // its name when it answered
+};
+
 class TerrainDataInterface : public FPInterface {
  public:
   using FPInterface::FPInterface;
@@ -44,6 +80,24 @@ class TerrainDataInterface : public FPInterface {
   // The status line of the terrain's Tools rollout after a rebuild; empty when node holds no
   // terrain.
   virtual std::string statusLine(INode* node) = 0;
+
+  // The mask sample at terrain coordinates (u, v) of the terrain on node, rebuilt at time 0 when
+  // out of date. False when node holds no terrain or the terrain cannot be sampled.
+  virtual bool sampleMasks(INode* node, float u, float v, TerrainMaskValues& out) = 0;
+
+  // Forces the output of a terrain material map (as the texture export does; -1 lets the map's
+  // own output apply). False when map is no terrain material.
+  virtual bool setMaterialOutput(Texmap* map, int output) = 0;
+
+  // The terrain's published status values after a rebuild; false when node holds no terrain.
+  virtual bool statusFields(INode* node, TerrainStatusFields& out) = 0;
+
+  // What a change of parameter id of the plug-in class cls rebuilds ("new solve", "mesh only",
+  // ...); empty for a class or parameter the plug-in does not know.
+  virtual std::string parameterEffect(const Class_ID& cls, int id) = 0;
+
+  // The solver back ends (probes the GPU once).
+  virtual BackendInfo backend() = 0;
 };
 
 // The interface when the plug-in is loaded, else null.

@@ -42,7 +42,9 @@ AColor BitmapTex::sample(float u, float v) const {
   const int y0 = wrapIndex(static_cast<long long>(y0f), im.height);
   const int x1 = x0 + 1 == im.width ? 0 : x0 + 1;
   const int y1 = y0 + 1 == im.height ? 0 : y0 + 1;
-  auto texel = [&im](int x, int y) { return &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4]; };
+  auto texel = [&im](int x, int y) {
+    return &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4];
+  };
   const float* a = texel(x0, y0);
   const float* b = texel(x1, y0);
   const float* c = texel(x0, y1);

@@ -129,8 +129,8 @@ bool readPng(const std::string& path, FloatImage& image, std::string* error) {
   const bool ok = readRows(file, err, bytes, width, height, sixteen);
   std::fclose(file);
   if (!ok || width <= 0 || height <= 0)
-    return fail(error, "cannot read PNG '" + path + "': " +
-                           (err.text[0] ? err.text : "unsupported layout"));
+    return fail(error, "cannot read PNG '" + path +
+                           "': " + (err.text[0] ? err.text : "unsupported layout"));
   image.width = width;
   image.height = height;
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;

@@ -368,28 +368,6 @@ bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error,
   return ok;
 }
 
-bool saveScene(const std::string& path, std::string* error) {
-  std::vector<uint8_t> bytes;
-  if (!saveSceneToBytes(bytes, error)) return false;
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    if (!f) return fail(error, "cannot write " + path);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    f.flush();
-    if (!f) {
-      f.close();
-      std::remove(tmp.c_str());
-      return fail(error, "cannot write " + path);
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return fail(error, "cannot write " + path);
-  }
-  return true;
-}
-
 bool loadScene(const std::string& path, std::string* error, std::vector<std::string>* clamped) {
   // Not blocking: a FIFO or device at path is refused, never waited on.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -20,7 +20,6 @@ GEOLUME_HOST_API bool loadSceneFromBytes(const uint8_t* data, size_t size,
                                          std::string* error = nullptr,
                                          std::vector<std::string>* clamped = nullptr);
 
-// Writes a temporary file beside path and renames it over path, so path is never half written.
-GEOLUME_HOST_API bool saveScene(const std::string& path, std::string* error = nullptr);
+// Scene files are written by the application from saveSceneToBytes, whole or not at all.
 GEOLUME_HOST_API bool loadScene(const std::string& path, std::string* error = nullptr,
                                 std::vector<std::string>* clamped = nullptr);

@@ -24,12 +24,10 @@ inline float meanOf(const Rgb& c) {
 }
 
 // Per-layer constants, in layer order (grass, rock, sand, snow, riverbed, painted 1 to 8).
-inline constexpr float kDetailColourFactor[kLayerCount] = {0.25f, 1.0f, 0.12f, 0.35f, 0.15f,
-                                                           0.6f,  0.6f, 0.6f,  0.6f,  0.6f,
-                                                           0.6f,  0.6f, 0.6f};
-inline constexpr float kRoughnessFactor[kLayerCount] = {0.88f, 0.72f, 0.8f, 0.42f, 0.38f,
-                                                        0.8f,  0.8f,  0.8f, 0.8f,  0.8f,
-                                                        0.8f,  0.8f,  0.8f};
+inline constexpr float kDetailColourFactor[kLayerCount] = {
+    0.25f, 1.0f, 0.12f, 0.35f, 0.15f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f};
+inline constexpr float kRoughnessFactor[kLayerCount] = {
+    0.88f, 0.72f, 0.8f, 0.42f, 0.38f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f};
 inline constexpr Rgb kDryGrass{0.36f, 0.31f, 0.17f};
 inline constexpr Rgb kStrataTint{0.52f, 0.36f, 0.24f};
 
@@ -39,7 +37,7 @@ constexpr float kMixWeight = 1e-6f;
 
 // What the map's settings give the shading.
 struct ShadingRules {
-  Rgb colour[kLayerCount];      // swatch colours
+  Rgb colour[kLayerCount];        // swatch colours
   bool hasMap[kLayerCount] = {};  // the layer's look has a sub-map
   float wetDarken = 0.35f, cavityDarken = 0.5f, edgeLighten = 0.3f;
   int strataBands = 40;
@@ -158,7 +156,8 @@ inline void applyHeightBlend(LayerWeights& lw, const float layerHeight[kLayerCou
 
 // Roughness of the blended layers: brighter layers are smoother, wet ground is smoother still,
 // crevices rougher. One grey value in 0..1.
-inline float roughnessOf(const LayerWeights& lw, const Rgb colour[kLayerCount], const MaskSample& s) {
+inline float roughnessOf(const LayerWeights& lw, const Rgb colour[kLayerCount],
+                         const MaskSample& s) {
   float sum = 0.0f;
   for (int i = 0; i < kLayerCount; ++i)
     if (lw.w[i] > kMixWeight)
@@ -170,8 +169,8 @@ inline float roughnessOf(const LayerWeights& lw, const Rgb colour[kLayerCount], 
 
 // The mixed colour with wet and crevice darkening and the edge highlight (a blend to white).
 // Not clamped.
-inline Rgb finishColour(const LayerWeights& lw, const Rgb colour[kLayerCount], const ShadingRules& r,
-                        const MaskSample& s) {
+inline Rgb finishColour(const LayerWeights& lw, const Rgb colour[kLayerCount],
+                        const ShadingRules& r, const MaskSample& s) {
   Rgb c;
   for (int i = 0; i < kLayerCount; ++i)
     if (lw.w[i] > kMixWeight) {
@@ -194,7 +193,8 @@ inline Rgb finishColour(const LayerWeights& lw, const Rgb colour[kLayerCount], c
 // when the point evaluates maps.
 template <class SampleMap>
 inline Rgb shadeLayers(const ShadingRules& r, const TerrainLook& t, const ShadePoint& p,
-                       LayerWeights lw, const MaskSample& s, bool roughness, SampleMap&& sampleMap) {
+                       LayerWeights lw, const MaskSample& s, bool roughness,
+                       SampleMap&& sampleMap) {
   Rgb colour[kLayerCount];
   float layerHeight[kLayerCount] = {};
   for (int i = 0; i < kLayerCount; ++i) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/closeup_patterns.h"
 #include "common/layer_weights.h"
 #include "terrain/mask_queries.h"
 
@@ -15,10 +16,9 @@ namespace mat {
 
 // Smoothly interpolated lattice value noise in 0..1.
 inline float valueNoise2(float x, float y) {
-  const float flx = floorf(x), fly = floorf(y);
+  const float flx = floorExact(x), fly = floorExact(y);
   const float fx = x - flx, fy = y - fly;
-  const uint32_t ix = static_cast<uint32_t>(static_cast<int64_t>(flx));
-  const uint32_t iy = static_cast<uint32_t>(static_cast<int64_t>(fly));
+  const uint32_t ix = latticeOf(flx), iy = latticeOf(fly);
   const uint32_t e = iy * 668265263u + ix * 374761393u;
   auto corner = [e](uint32_t d) {
     uint32_t h = (e + d) ^ ((e + d) >> 13);
@@ -85,10 +85,10 @@ inline LayerWeights layerWeightsOf(const LayerRules& r, const MaskSample& s, flo
   layOver(lw, kSand,
           smooth01((r.flowAmount * s.flow + g * 0.05f - 0.08f) / 0.37f) *
               ((1.0f - s.ridges) * 0.4f + 0.6f));
-  layOver(lw, kSnow,
-          ramp(r.snowLine - r.snowFeather, r.snowLine + r.snowFeather,
-               s.height + r.snowFeather * g) *
-              (1.0f - ramp(r.snowSlope - 5.0f, r.snowSlope + 5.0f, s.slopeDegrees)));
+  layOver(
+      lw, kSnow,
+      ramp(r.snowLine - r.snowFeather, r.snowLine + r.snowFeather, s.height + r.snowFeather * g) *
+          (1.0f - ramp(r.snowSlope - 5.0f, r.snowSlope + 5.0f, s.slopeDegrees)));
   layOver(lw, kRiverbed, s.river);
   for (int i = 0; i < kPaintedLayerCount; ++i)
     layOver(lw, r.ownLook[i] || i >= 4 ? kPainted1 + i : kPaintedStandIn[i], s.painted[i]);

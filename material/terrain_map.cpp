@@ -128,8 +128,8 @@ void TerrainMap::Update(TimeValue t, Interval& valid) {
       s.vpRes = n(kVpRes);
       // The handle is kept at time 0 and does not animate.
       const int handle = b.GetInt(kTerrainHandle, 0);
-      s.terrainNode = handle != 0 ? theScene().GetINodeByHandle(static_cast<uint32_t>(handle))
-                                  : nullptr;
+      s.terrainNode =
+          handle != 0 ? theScene().GetINodeByHandle(static_cast<uint32_t>(handle)) : nullptr;
     }
     settings_ = s;
 
@@ -146,9 +146,8 @@ void TerrainMap::Update(TimeValue t, Interval& valid) {
 
     shading_ = mat::ShadingRules{};
     for (int i = 0; i < mat::kLayerCount; ++i) {
-      const LayerLook& look = i < mat::kMaterialLayerCount
-                                  ? s.material[i]
-                                  : s.painted[i - mat::kMaterialLayerCount];
+      const LayerLook& look =
+          i < mat::kMaterialLayerCount ? s.material[i] : s.painted[i - mat::kMaterialLayerCount];
       shading_.colour[i] = {look.colour.r, look.colour.g, look.colour.b};
       shading_.hasMap[i] = look.map != nullptr;
     }
@@ -174,8 +173,8 @@ TerrainObject* TerrainMap::findTerrain(ShadeContext& sc) const {
   return terrainOfNode(settings_.terrainNode);
 }
 
-bool TerrainMap::layerWeights(const TerrainObject* terrain, float u, float v, mat::LayerWeights& out,
-                              float& wetness, MaskSample& sample) const {
+bool TerrainMap::layerWeights(const TerrainObject* terrain, float u, float v,
+                              mat::LayerWeights& out, float& wetness, MaskSample& sample) const {
   if (!terrain) return false;
   MaskSample s;
   if (!sampleMasks(terrain->query(), u, v, s)) return false;

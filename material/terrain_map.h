@@ -9,6 +9,7 @@
 
 #include "common/class_ids.h"
 #include "common/layer_weights.h"
+#include "common/material_output.h"
 #include "host/param_block.h"
 #include "host/texmap.h"
 #include "material/layer_shading.h"
@@ -46,7 +47,7 @@ struct MapSettings {
 // The exporter's forced output for roughness (no drop-down entry).
 constexpr int kRoughnessOutput = 100;
 
-class TerrainMap : public Texmap, public LayerWeightProvider {
+class TerrainMap : public Texmap, public LayerWeightProvider, public MaterialOutputOverride {
  public:
   TerrainMap();
   ~TerrainMap() override;
@@ -87,6 +88,8 @@ class TerrainMap : public Texmap, public LayerWeightProvider {
                     float& wetness, MaskSample& sample) const;
   bool layerWeightsAt(const TerrainObject& terrain, float u, float v,
                       mat::LayerWeights& out) const override;
+
+  void setOutputOverride(int output) override { outputOverride = output; }
 
   const MapSettings& settings() const { return settings_; }
   int revision() const { return revision_; }

@@ -54,18 +54,43 @@ enum : ParamId {
 
 // The look of material layer k (0 grass .. 4 riverbed) and painted layer i (0..7): colour, map
 // and tile ids.
-constexpr ParamId layerColorId(int k) { return ParamId(kGrassColor + 3 * k); }
-constexpr ParamId layerMapId(int k) { return ParamId(kGrassColor + 3 * k + 1); }
-constexpr ParamId layerTileId(int k) { return ParamId(kGrassColor + 3 * k + 2); }
-constexpr ParamId paintColorId(int i) { return ParamId(kP1Color + 3 * i); }
-constexpr ParamId paintMapId(int i) { return ParamId(kP1Color + 3 * i + 1); }
-constexpr ParamId paintTileId(int i) { return ParamId(kP1Color + 3 * i + 2); }
+constexpr ParamId layerColorId(int k) {
+  return ParamId(kGrassColor + 3 * k);
+}
+constexpr ParamId layerMapId(int k) {
+  return ParamId(kGrassColor + 3 * k + 1);
+}
+constexpr ParamId layerTileId(int k) {
+  return ParamId(kGrassColor + 3 * k + 2);
+}
+constexpr ParamId paintColorId(int i) {
+  return ParamId(kP1Color + 3 * i);
+}
+constexpr ParamId paintMapId(int i) {
+  return ParamId(kP1Color + 3 * i + 1);
+}
+constexpr ParamId paintTileId(int i) {
+  return ParamId(kP1Color + 3 * i + 2);
+}
 
 // What a change of the parameter does to the map: the settings are read again and the viewport
 // texture redrawn in full (shading), the same plus the stored handle of the linked terrain
 // follows the node (link), or the settings are read again and the texture refreshed for the
 // terrain's new results without a full redraw (refresh, the terrain's mapRev bump).
 enum class MapEffect : uint8_t { kShading, kLink, kRefresh };
+
+// How listings name each effect.
+constexpr const char* effectText(MapEffect e) {
+  switch (e) {
+    case MapEffect::kShading:
+      return "shading (viewport texture redrawn)";
+    case MapEffect::kLink:
+      return "shading and the linked terrain";
+    case MapEffect::kRefresh:
+      return "viewport texture refreshed";
+  }
+  return "";
+}
 
 enum MapRollout : int { kMaterialRollout, kPaintedRollout, kRolloutCount };
 static_assert(kRolloutCount == res::kMaterialRolloutCount);
@@ -95,8 +120,21 @@ inline constexpr ParamGroupRow kGroups[] = {
 
 // An integer the scripts and the plug-in keep, with no control.
 constexpr ParamRow<MapEffect> hiddenInt(ParamId id, const char* name, MapEffect effect) {
-  return {id, name, ParamType::kInt, ControlKind::kNone, SpinnerKind::kInt, 0.0f, -2147483648.0f,
-          2147483520.0f, 0.0f, Color{}, "", -1, -1, effect, {}};
+  return {id,
+          name,
+          ParamType::kInt,
+          ControlKind::kNone,
+          SpinnerKind::kInt,
+          0.0f,
+          -2147483648.0f,
+          2147483520.0f,
+          0.0f,
+          Color{},
+          "",
+          -1,
+          -1,
+          effect,
+          {}};
 }
 
 // clang-format off
@@ -188,6 +226,8 @@ static_assert(paintTileId(7) == kCount - 1);
 
 // The map's sub-map slots: slot s holds the map parameter below.
 constexpr int kSlotCount = 13;
-constexpr ParamId slotParam(int slot) { return slot < 5 ? layerMapId(slot) : paintMapId(slot - 5); }
+constexpr ParamId slotParam(int slot) {
+  return slot < 5 ? layerMapId(slot) : paintMapId(slot - 5);
+}
 
 }  // namespace map_param

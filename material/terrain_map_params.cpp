@@ -3,10 +3,12 @@
 // without a reference, so the map never keeps a terrain alive.
 #include "material/terrain_map_params.h"
 
+#include <climits>
 #include <span>
 #include <vector>
 
 #include "common/class_ids.h"
+#include "common/param_effects.h"
 #include "host/node.h"
 #include "host/rollout.h"
 #include "material/terrain_map_desc.h"
@@ -31,6 +33,11 @@ std::vector<ParamDef> mapParams() {
   defs[kTerrainNode].flags |= kParamNoReference;
   defs[kTerrainNode].validator = &gTerrainValidator;
   defs[kTerrainNode].prompt = res::kTerrainPickPrompt;
+  // The integers the plug-in keeps take any value.
+  for (ParamId id : {kTerrainHandle, kMapRev}) {
+    defs[id].imin = INT_MIN;
+    defs[id].imax = INT_MAX;
+  }
   return defs;
 }
 
@@ -54,12 +61,18 @@ const ParamBlockDesc2& makeDesc() {
                                     kBlockAutoConstruct | kBlockAutoUi | kBlockMultiMap, 0,
                                     mapRollouts(), mapParams());
   for (int m = 0; m < kRolloutCount; ++m)
-    setDialogLayout(&desc, m, dialogGroupsOf(rowsSpan(), std::span<const ParamGroupRow>(kGroups), m));
+    setDialogLayout(&desc, m,
+                    dialogGroupsOf(rowsSpan(), std::span<const ParamGroupRow>(kGroups), m));
   return desc;
 }
 
 // The block exists from static construction on, as the host expects of every descriptor.
 const ParamBlockDesc2& gMapDescAtLoad = terrainMapParamBlockDesc();
+
+const char* mapEffectText(int id) {
+  return id >= 0 && id < kCount ? effectText(kParams[id].effect) : nullptr;
+}
+const bool gMapEffectsRegistered = registerParamEffects(kTerrainMapClassId, &mapEffectText);
 
 }  // namespace
 

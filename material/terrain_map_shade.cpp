@@ -46,10 +46,13 @@ AColor TerrainMap::EvalColor(ShadeContext& sc) {
     return {rock.r * 0.55f, rock.g * 0.5f, rock.b * 0.45f, 1.0f};
   }
 
-  mat::LayerWeights lw;
-  float wetness = 0.0f;
+  // One source for every query of the point: masks, normal and height.
+  if (!terrain) return grey(0.5f);
+  const TerrainQuery query = terrain->query();
+  const SampleSource source = selectSource(query);
   MaskSample s;
-  if (!layerWeights(terrain, u, v, lw, wetness, s)) return grey(0.5f);
+  if (!sampleMasks(source, query.size, query.paint, u, v, s)) return grey(0.5f);
+  const mat::LayerWeights lw = mat::layerWeightsOf(rules_, s, terrain->size, u, v);
   if (output >= 1 && output <= 5) return grey(lw.w[output - 1]);
   if (output >= 16 && output < kRoughnessOutput)
     return grey(s.painted[(output - 16 < 7 ? output - 16 : 7)]);
@@ -61,8 +64,6 @@ AColor TerrainMap::EvalColor(ShadeContext& sc) {
   p.v = v;
   p.fw = mat::filterWidthOf(look.size, duvw.x, duvw.y);
   p.evalMaps = sc.state.doMaps;
-  const TerrainQuery query = terrain->query();
-  const SampleSource source = selectSource(query);
   if (look.detailStyle == mat::kStyleErodedStreaks) {
     const Point3 n = gridNormal(source, u, v);
     p.nx = n.x;
@@ -72,16 +73,36 @@ AColor TerrainMap::EvalColor(ShadeContext& sc) {
   if (output >= 6 && output <= 15) {
     float c = 0.0f;
     switch (output) {
-      case 6: c = s.slopeDegrees / 90.0f; break;
-      case 7: c = s.height; break;
-      case 8: c = s.wetness; break;
-      case 9: c = s.deposition; break;
-      case 10: c = s.river; break;
-      case 11: c = s.flow; break;
-      case 12: c = s.cavity; break;
-      case 13: c = s.ridges; break;
-      case 14: c = s.talus; break;
-      default: c = mat::closeupOutput(look, p, lw); break;
+      case 6:
+        c = s.slopeDegrees / 90.0f;
+        break;
+      case 7:
+        c = s.height;
+        break;
+      case 8:
+        c = s.wetness;
+        break;
+      case 9:
+        c = s.deposition;
+        break;
+      case 10:
+        c = s.river;
+        break;
+      case 11:
+        c = s.flow;
+        break;
+      case 12:
+        c = s.cavity;
+        break;
+      case 13:
+        c = s.ridges;
+        break;
+      case 14:
+        c = s.talus;
+        break;
+      default:
+        c = mat::closeupOutput(look, p, lw);
+        break;
     }
     return grey(mat::clamp01(c));
   }

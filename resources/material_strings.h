@@ -24,12 +24,12 @@ inline constexpr const char* kGroupPaint[8] = {"Paint 1", "Paint 2", "Paint 3", 
 // The "Output:" entries (string ids 3700 to 3723, in value order).
 inline constexpr int kOutputStringId = 3700;
 inline constexpr const char* kOutputNames[] = {
-    "Colour (all layers)", "Mask: grass",     "Mask: rock",      "Mask: sand",
-    "Mask: snow",          "Mask: riverbed",  "Mask: slope",     "Mask: height",
-    "Mask: wetness",       "Mask: deposition", "Mask: river",    "Mask: flow",
-    "Mask: cavity",        "Mask: ridges",    "Mask: talus",     "Close-up detail height",
-    "Mask: painted 1",     "Mask: painted 2", "Mask: painted 3", "Mask: painted 4",
-    "Mask: painted 5",     "Mask: painted 6", "Mask: painted 7", "Mask: painted 8",
+    "Colour (all layers)", "Mask: grass",      "Mask: rock",      "Mask: sand",
+    "Mask: snow",          "Mask: riverbed",   "Mask: slope",     "Mask: height",
+    "Mask: wetness",       "Mask: deposition", "Mask: river",     "Mask: flow",
+    "Mask: cavity",        "Mask: ridges",     "Mask: talus",     "Close-up detail height",
+    "Mask: painted 1",     "Mask: painted 2",  "Mask: painted 3", "Mask: painted 4",
+    "Mask: painted 5",     "Mask: painted 6",  "Mask: painted 7", "Mask: painted 8",
 };
 inline constexpr const char* kViewportSizeNames[] = {"512", "1024", "2048", "4096"};
 

@@ -14,12 +14,15 @@ PLUGIN = {"common", "shell", "terrain", "brush", "material", "tools", "scatter",
 # folder -> folders it may include (besides itself)
 ALLOWED = {
     "solver": set(),
-    "host": {"io"},
+    "host": set(),
     "io": {"host"},
     "app": {"host", "io", "common"},
 }
 # headers of common/ the program may include: declarations only, no plug-in code
-APP_COMMON = {"common/class_ids.h", "common/terrain_data_api.h", "common/brush_switch_api.h"}
+# (bake_sc.h: a header-only shade context of host types, the one a host evaluates maps with
+# outside a render)
+APP_COMMON = {"common/class_ids.h", "common/terrain_data_api.h", "common/bake_sc.h",
+              "common/brush_switch_api.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs every system package the build and the tests need (Debian, as root, no prompts).
 set -euo pipefail
+# assimp-utils and python3: the tests read the written mesh files back with an independent
+# importer (tests/io/read_meshes.py runs the assimp command under Debian's /usr/bin/python3).
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libtinygltf-dev python3)
+  libpng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libtinygltf-dev assimp-utils python3
+  python3-pil)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,10 +4,15 @@
 #include <cstring>
 #include <new>
 
+#include "common/material_output.h"
+#include "common/param_effects.h"
 #include "common/terrain_data_api.h"
+#include "host/texmap.h"
 #include "solver/gpu/fallback.h"
-#include "terrain/terrain_object.h"
+#include "solver/gpu/gpu_probe.h"
 #include "terrain/status_line.h"
+#include "terrain/terrain_object.h"
+#include "terrain/terrain_param_table.h"
 
 namespace {
 
@@ -58,11 +63,78 @@ class TerrainData : public TerrainDataInterface {
     }
   }
 
+  bool sampleMasks(INode* node, float u, float v, TerrainMaskValues& out) override {
+    TerrainObject* t = terrainOfNode(node);
+    if (!t) return false;
+    try {
+      t->UpdateMesh(0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    MaskSample s;
+    if (!::sampleMasks(t->query(), u, v, s)) return false;
+    out.slopeSin = s.slopeSine;
+    out.slopeDeg = s.slopeDegrees;
+    out.height = s.height;
+    out.wetness = s.wetness;
+    out.deposition = s.deposition;
+    out.river = s.river;
+    out.flow = s.flow;
+    out.cavity = s.cavity;
+    out.ridges = s.ridges;
+    out.talus = s.talus;
+    for (int i = 0; i < 8; ++i) out.painted[i] = s.painted[i];
+    return true;
+  }
+
+  bool setMaterialOutput(Texmap* map, int output) override {
+    auto* target = dynamic_cast<MaterialOutputOverride*>(map);
+    if (!target) return false;
+    target->setOutputOverride(output);
+    return true;
+  }
+
   std::string statusLine(INode* node) override {
     TerrainObject* t = terrainOfNode(node);
     if (!t) return {};
     t->UpdateMesh(0);
     return terrainStatusText(*t);
+  }
+
+  bool statusFields(INode* node, TerrainStatusFields& out) override {
+    TerrainObject* t = terrainOfNode(node);
+    if (!t) return false;
+    t->UpdateMesh(0);
+    const SolveResult& r = t->viewResult;
+    out.resolution = r.resolution;
+    out.device.assign(r.device, strnlen(r.device, sizeof r.device));
+    out.onGpu = r.onGpu;
+    out.solveMs = r.solveMs;
+    out.size = t->size;
+    out.unitsPerCell = r.resolution >= 2 ? double(t->size) / double(r.resolution - 1) : 0.0;
+    out.lowestZ = t->lowestZ;
+    out.highestZ = t->highestZ;
+    out.riverSamples = t->riverSampleCount;
+    out.renderGrid = t->lastRenderGrid;
+    out.renderMs = t->lastRenderMs;
+    out.paintResolution = t->paintTexels.empty() ? 0 : t->paintResolution;
+    out.sculpted = !t->sculptGrid.empty();
+    out.sculptRevision = t->sculptRevision;
+    out.solveKey = solveKey(t->lastSettings);
+    return true;
+  }
+
+  std::string parameterEffect(const Class_ID& cls, int id) override {
+    if (cls == kTerrainClassId && id >= 0 && id < terrain_param::kCount)
+      return terrain_param::effectText(terrain_param::kParams[id].effect);
+    return paramEffectText(cls, id);
+  }
+
+  BackendInfo backend() override {
+    BackendInfo info;
+    info.cudaBuilt = gpuBackendBuilt();
+    info.deviceAnswered = gpuDeviceAnswers(info.deviceName);
+    return info;
   }
 
  private:

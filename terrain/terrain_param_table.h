@@ -93,6 +93,25 @@ enum : ParamId {
 // rebuilt), or only the next texture export.
 enum class TerrainEffect : uint8_t { kSolve, kMeshOnly, kRenderOnly, kPaint, kBrush, kExport };
 
+// How listings name each effect.
+constexpr const char* effectText(TerrainEffect e) {
+  switch (e) {
+    case TerrainEffect::kSolve:
+      return "new solve";
+    case TerrainEffect::kMeshOnly:
+      return "mesh only";
+    case TerrainEffect::kRenderOnly:
+      return "render-time build only";
+    case TerrainEffect::kPaint:
+      return "painted layers resampled";
+    case TerrainEffect::kBrush:
+      return "brush only";
+    case TerrainEffect::kExport:
+      return "texture export only";
+  }
+  return "";
+}
+
 // The six parameter rollouts (map indices), in panel order.
 enum TerrainRollout : int {
   kTerrainRollout,

@@ -1,6 +1,7 @@
 // solveGpu and releaseGpuBuffers over the process-wide GPU state: the CUDA device when the
 // build has CUDA; without it there is no device and solveGpu always returns false.
 #include "solver/gpu/gpu_buffers.h"
+#include "solver/gpu/gpu_probe.h"
 #include "solver/gpu/gpu_solve.h"
 #include "solver/records.h"
 
@@ -30,5 +31,25 @@ bool solveGpu(const SolveSettings& s, SolveResult& result) {
 void releaseGpuBuffers() {
 #if GEOLUME_HAVE_CUDA
   trn::gpu::releaseBuffers(trn::gpu::cudaDevice(), trn::gpu::processGpuState());
+#endif
+}
+
+bool gpuBackendBuilt() {
+#if GEOLUME_HAVE_CUDA
+  return true;
+#else
+  return false;
+#endif
+}
+
+bool gpuDeviceAnswers(std::string& name) {
+#if GEOLUME_HAVE_CUDA
+  trn::gpu::GpuState& state = trn::gpu::processGpuState();
+  if (!trn::gpu::probeDevice(trn::gpu::cudaDevice(), state)) return false;
+  name = state.deviceName;
+  return true;
+#else
+  (void)name;
+  return false;
 #endif
 }

@@ -119,6 +119,10 @@ TEST_F(BrushCli, PaintStrokesAndStampsWeighTheLayersAndWorkBuildsUpOverCalls) {
   ok(kQuick + "--save " + q("p.scn") + " stroke 2 --points \"0.25,0.5;0.75,0.5\" 30 1");
   EXPECT_EQ(texelAt(at("p.scn"), 256, 512, root_), painted(2, 153));
   EXPECT_EQ(texelAt(at("p.scn"), 767, 512, root_), painted(2, 153));
+  // The terrain's own query reads the same weight: 153 / 255 between four equal texels.
+  const json sample = json::parse(ok("--scene " + q("p.scn") + " masks 0.25 0.5"));
+  EXPECT_FLOAT_EQ(sample["painted"][1].get<float>(), 0.6f);
+  EXPECT_EQ(sample["painted"][0].get<float>(), 0.0f);
 
   // The tools interface's paint: layer 5 over layer 2 fades it, layer 0 erases everything.
   ok("--scene " + q("p.scn") + " --save " + q("p.scn") + " paint 5 0.25 0.5 30 1");
@@ -200,16 +204,18 @@ TEST_F(BrushCli, ScenesRoundTripByteIdenticalAndOlderPaintLoadsAsEightLayers) {
   for (const char* id : {"5100.bin", "5102.bin"})
     EXPECT_EQ(readText(at("b") / id), readText(at("a") / id)) << id;
 
-  // The same paint in the older four-layer chunk: layers 1 to 4 survive, 5 to 8 come back empty,
-  // and it is saved back as 0x5102 at 1024 texels.
-  const std::vector<int> centre = texelAt(at("a.scn"), 512, 512, root_);
+  // Paint in the older four-layer chunk (a scene with paint alone keeps the rewrite quick):
+  // layers 1 to 4 survive, 5 to 8 come back empty, and it is saved back as 0x5102 at 1024.
+  ok(kQuick + "--save " + q("p.scn") + " paint 6 0.5 0.5 60 1");
+  ok("--scene " + q("p.scn") + " --save " + q("p.scn") + " paint 2 0.5 0.5 20 0.5");
+  const std::vector<int> centre = texelAt(at("p.scn"), 512, 512, root_);
   ASSERT_EQ(centre.size(), 8u);
   ASSERT_GT(centre[5], 0);
   ASSERT_GT(centre[1], 0);
-  sceneChunks("to-old-paint " + q("a.scn") + " " + q("old.scn"), root_);
-  EXPECT_EQ(ownChunkIds(at("old.scn"), root_), (std::vector<std::string>{"0x5100", "0x5101"}));
+  sceneChunks("to-old-paint " + q("p.scn") + " " + q("old.scn"), root_);
+  EXPECT_EQ(ownChunkIds(at("old.scn"), root_), (std::vector<std::string>{"0x5101"}));
   ok("--scene " + q("old.scn") + " --save " + q("new.scn") + " status");
-  EXPECT_EQ(ownChunkIds(at("new.scn"), root_), (std::vector<std::string>{"0x5100", "0x5102"}));
+  EXPECT_EQ(ownChunkIds(at("new.scn"), root_), (std::vector<std::string>{"0x5102"}));
   std::vector<int> expected = centre;
   for (int b = 4; b < 8; ++b) expected[b] = 0;
   EXPECT_EQ(texelAt(at("new.scn"), 512, 512, root_), expected);

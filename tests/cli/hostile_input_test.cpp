@@ -15,6 +15,7 @@
 #include "host/node.h"
 #include "host/scene.h"
 #include "host/scene_file.h"
+#include "io/atomic_write.h"
 #include "terrain/terrain_desc.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
@@ -142,7 +143,11 @@ TEST_F(HostileCli, ASceneWithValuesOutsideTheirRangesOpensClamped) {
   b->SetValue(kOctaves, 0, 1000);
   b->SetValue(kErosionIters, 0, 2000000000);
   std::string error;
-  ASSERT_TRUE(saveScene(p("hostile.scene").string(), &error)) << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(saveSceneToBytes(bytes, &error)) << error;
+  geolume::io::writeFileAtomic(
+      p("hostile.scene").string(),
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   theScene().clear();
 
   const RunResult r =

@@ -51,14 +51,36 @@ TEST(PngRead, EveryLayoutReadsToItsValues) {
   };
   const Case cases[] = {
       {"grey 8", PNG_COLOR_TYPE_GRAY, 8, {0, 255}, {0, 0, 0, 1, 1, 1, 1, 1}},
-      {"grey 16", PNG_COLOR_TYPE_GRAY, 16, {65535, 32768}, {1, 1, 1, 1, 0.5000076f, 0.5000076f, 0.5000076f, 1}},
-      {"grey+alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {51, 102, 255, 0}, {0.2f, 0.2f, 0.2f, 0.4f, 1, 1, 1, 0}},
+      {"grey 16",
+       PNG_COLOR_TYPE_GRAY,
+       16,
+       {65535, 32768},
+       {1, 1, 1, 1, 0.5000076f, 0.5000076f, 0.5000076f, 1}},
+      {"grey+alpha 8",
+       PNG_COLOR_TYPE_GRAY_ALPHA,
+       8,
+       {51, 102, 255, 0},
+       {0.2f, 0.2f, 0.2f, 0.4f, 1, 1, 1, 0}},
       {"rgb 8", PNG_COLOR_TYPE_RGB, 8, {255, 0, 51, 0, 102, 255}, {1, 0, 0.2f, 1, 0, 0.4f, 1, 1}},
-      {"rgb 16", PNG_COLOR_TYPE_RGB, 16, {65535, 0, 13107, 0, 0, 65535}, {1, 0, 0.2f, 1, 0, 0, 1, 1}},
-      {"rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, {255, 255, 255, 51, 0, 0, 0, 255}, {1, 1, 1, 0.2f, 0, 0, 0, 1}},
-      {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, {0, 65535, 0, 32768, 65535, 0, 0, 0},
+      {"rgb 16",
+       PNG_COLOR_TYPE_RGB,
+       16,
+       {65535, 0, 13107, 0, 0, 65535},
+       {1, 0, 0.2f, 1, 0, 0, 1, 1}},
+      {"rgba 8",
+       PNG_COLOR_TYPE_RGB_ALPHA,
+       8,
+       {255, 255, 255, 51, 0, 0, 0, 255},
+       {1, 1, 1, 0.2f, 0, 0, 0, 1}},
+      {"rgba 16",
+       PNG_COLOR_TYPE_RGB_ALPHA,
+       16,
+       {0, 65535, 0, 32768, 65535, 0, 0, 0},
        {0, 1, 0, 0.5000076f, 1, 0, 0, 0}},
-      {"palette", PNG_COLOR_TYPE_PALETTE, 8, {1, 0},
+      {"palette",
+       PNG_COLOR_TYPE_PALETTE,
+       8,
+       {1, 0},
        {200 / 255.f, 100 / 255.f, 50 / 255.f, 1, 10 / 255.f, 20 / 255.f, 30 / 255.f, 1}},
   };
   for (const Case& c : cases) {
@@ -101,22 +123,23 @@ TEST(BitmapTex, BilinearAndWrappedSampling) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(encodePng8(2, 2, 3, px.data(), bytes, nullptr));
   const std::string path = ::testing::TempDir() + "sample.png";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   BitmapTex map;
   ASSERT_TRUE(map.SetMapName(path));
   const struct {
     float u, v, r, g, b;
   } cases[] = {
-      {0.25f, 0.75f, 0, 0, 0},              // top left texel centre
-      {0.75f, 0.75f, 1, 1, 1},              // top right
-      {0.25f, 0.25f, 1, 0, 0},              // bottom left
-      {0.75f, 0.25f, 0, 0, 1},              // bottom right
-      {0.5f, 0.75f, 0.5f, 0.5f, 0.5f},      // between black and white
-      {0.0f, 0.75f, 0.5f, 0.5f, 0.5f},      // at the edge: wrapped to the other side
-      {1.25f, 1.75f, 0, 0, 0},              // a whole tile on: the same as the first
-      {-0.75f, -0.25f, 0, 0, 0},            // and a tile back
-      {0.25f, 0.5f, 0.5f, 0, 0},            // between top and bottom rows
-      {0.25f, 0.0f, 0.5f, 0, 0},            // wrapped vertically
+      {0.25f, 0.75f, 0, 0, 0},          // top left texel centre
+      {0.75f, 0.75f, 1, 1, 1},          // top right
+      {0.25f, 0.25f, 1, 0, 0},          // bottom left
+      {0.75f, 0.25f, 0, 0, 1},          // bottom right
+      {0.5f, 0.75f, 0.5f, 0.5f, 0.5f},  // between black and white
+      {0.0f, 0.75f, 0.5f, 0.5f, 0.5f},  // at the edge: wrapped to the other side
+      {1.25f, 1.75f, 0, 0, 0},          // a whole tile on: the same as the first
+      {-0.75f, -0.25f, 0, 0, 0},        // and a tile back
+      {0.25f, 0.5f, 0.5f, 0, 0},        // between top and bottom rows
+      {0.25f, 0.0f, 0.5f, 0, 0},        // wrapped vertically
   };
   for (const auto& c : cases) {
     const AColor s = map.sample(c.u, c.v);
@@ -132,7 +155,8 @@ TEST(BitmapTex, FileNameSurvivesSaveAndLoad) {
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(encodePng8(1, 1, 3, px.data(), bytes, nullptr));
   const std::string path = ::testing::TempDir() + "one.png";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   BitmapTex map;
   ASSERT_TRUE(map.SetMapName(path));
   ISave save;

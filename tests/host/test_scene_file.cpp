@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 
 #include "host/core.h"
 #include "host/scene_file.h"
+#include "io/atomic_write.h"
 #include "test_classes.h"
 
 using namespace hosttest;
@@ -303,18 +305,23 @@ TEST_F(SceneFileTest, ObjectOfAnUnregisteredClassIsNotSaved) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST_F(SceneFileTest, FileSaveReplacesWholeFilesOnly) {
+// The scene's bytes written as an application writes them (io's atomic write) load back from the
+// file; a missing file fails and leaves the scene as it was.
+TEST_F(SceneFileTest, FileSavedWholeLoadsBack) {
   buildScene();
   std::string dir = ::testing::TempDir();
   std::string path = dir + "/scene_file_test.scene";
   std::string error;
-  ASSERT_TRUE(saveScene(path, &error)) << error;
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(saveSceneToBytes(bytes, &error)) << error;
+  geolume::io::writeFileAtomic(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   std::string before = describeScene();
   theScene().clear();
   ASSERT_TRUE(loadScene(path, &error)) << error;
   EXPECT_EQ(describeScene(), before);
-  EXPECT_FALSE(saveScene(dir + "/no/such/folder/x.scene", &error));
   EXPECT_FALSE(loadScene(dir + "/missing.scene", &error));
+  EXPECT_EQ(error, "no such file");
   EXPECT_EQ(describeScene(), before);
   std::remove(path.c_str());
 }

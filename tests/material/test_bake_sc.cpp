@@ -35,7 +35,9 @@ TEST(BakeSC, TexelConvention) {
   const struct {
     int j, i, s;
     float u, v;
-  } cases[] = {{0, 0, 1, 0.5f, 0.5f}, {0, 0, 4, 0.125f, 0.875f}, {3, 3, 4, 0.875f, 0.125f},
+  } cases[] = {{0, 0, 1, 0.5f, 0.5f},
+               {0, 0, 4, 0.125f, 0.875f},
+               {3, 3, 4, 0.875f, 0.125f},
                {1, 0, 2, 0.75f, 0.75f}};
   for (const auto& c : cases) {
     BakeSC sc = BakeSC::texel(0, c.j, c.i, c.s);

@@ -173,7 +173,8 @@ TEST(LayerWeights, EdgeNoiseMovesTheRockEdge) {
     EXPECT_EQ(layerWeightsOf(r, s, 1000.0f, u, 0.3f).w[kRock], 0.0f);
   }
   r.noiseBreak = 1.0f;
-  for (int i = 0; i < 200; ++i) rocky += layerWeightsOf(r, s, 1000.0f, float(i) / 200.0f, 0.3f).w[kRock] > 0;
+  for (int i = 0; i < 200; ++i)
+    rocky += layerWeightsOf(r, s, 1000.0f, float(i) / 200.0f, 0.3f).w[kRock] > 0;
   EXPECT_GT(rocky, 0);
 }
 

@@ -28,8 +28,8 @@ TEST(ParallelShading, ParallelGridEqualsSerialBitForBit) {
   INode* node = theScene().CreateObjectNode(terrain, "Terrain");
   terrain->BuildMesh(0);
   std::unique_ptr<TerrainMap> map(mattest::linkedMap(node));
-  const std::string png =
-      mattest::writeTestPng("par.png", 2, 2, 3, {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90});
+  const std::string png = mattest::writeTestPng(
+      "par.png", 2, 2, 3, {200, 10, 10, 10, 200, 10, 10, 10, 200, 90, 90, 90});
   auto* bitmap = new BitmapTex();
   ASSERT_TRUE(bitmap->SetMapName(png));
   map->SetSubTexmap(1, bitmap);  // rock, triplanar on cliffs

@@ -16,17 +16,31 @@ TEST(OctaveCount, FollowsTheFootprint) {
   const struct {
     float k, lac, max, fw, want;
   } cases[] = {
-      {40.0f, 2.03f, 8.0f, 0.0f, 8.0f},        // no footprint: the maximum
-      {40.0f, 2.03f, 8.0f, -1.0f, 8.0f},       //
-      {40.0f, 2.0f, 8.0f, 40.0f, 1.0f},        // footprint of the first octave: one octave
-      {40.0f, 2.0f, 8.0f, 10.0f, 3.0f},        // two halvings more
+      {40.0f, 2.03f, 8.0f, 0.0f, 8.0f},   // no footprint: the maximum
+      {40.0f, 2.03f, 8.0f, -1.0f, 8.0f},  //
+      {40.0f, 2.0f, 8.0f, 40.0f, 1.0f},   // footprint of the first octave: one octave
+      {40.0f, 2.0f, 8.0f, 10.0f, 3.0f},   // two halvings more
       {40.0f, 2.0f, 8.0f, 20.0f * std::sqrt(2.0f), 1.5f},
-      {40.0f, 2.0f, 8.0f, 80.0f, 0.0f},        // exactly one octave too coarse
-      {40.0f, 2.0f, 8.0f, 1000.0f, 0.0f},      // far below zero clamps to none
-      {40.0f, 2.0f, 3.0f, 0.001f, 3.0f},       // capped at the maximum
+      {40.0f, 2.0f, 8.0f, 80.0f, 0.0f},    // exactly one octave too coarse
+      {40.0f, 2.0f, 8.0f, 1000.0f, 0.0f},  // far below zero clamps to none
+      {40.0f, 2.0f, 3.0f, 0.001f, 3.0f},   // capped at the maximum
   };
   for (const auto& c : cases)
-    EXPECT_NEAR(octaveCount(c.k, c.lac, c.max, c.fw), c.want, 1e-5f) << "k=" << c.k << " fw=" << c.fw;
+    EXPECT_NEAR(octaveCount(c.k, c.lac, c.max, c.fw), c.want, 1e-5f)
+        << "k=" << c.k << " fw=" << c.fw;
+}
+
+TEST(FloorExact, EqualsFloorf) {
+  const float cases[] = {0.0f,       -0.0f,    0.5f,   -0.5f,   1.0f,       -1.0f,
+                         2.999999f,  -2.0001f, 1e-30f, -1e-30f, 8388607.5f, -8388607.5f,
+                         8388608.0f, -9e9f,    3e38f,  -3e38f,  123456.78f, -0.99999994f};
+  for (float x : cases) EXPECT_EQ(floorExact(x), std::floor(x)) << x;
+  std::mt19937 rng(4);
+  std::uniform_real_distribution<float> pos(-1e6f, 1e6f);
+  for (int i = 0; i < 100000; ++i) {
+    const float x = pos(rng);
+    ASSERT_EQ(floorExact(x), std::floor(x)) << x;
+  }
 }
 
 TEST(Fbm, FractionalOctaveIsWeightedByItsFraction) {
@@ -134,7 +148,8 @@ TEST(Patterns, StreaksOnFlatGroundKeepOnlyTheFbm) {
 }
 
 TEST(Patterns, UnknownStylesGiveZero) {
-  for (int style : {-1, 0, 6, 99}) EXPECT_EQ(stylePattern(style, 10.0f, 20.0f, 40.0f, 0.1f, 0, 0), 0.0f);
+  for (int style : {-1, 0, 6, 99})
+    EXPECT_EQ(stylePattern(style, 10.0f, 20.0f, 40.0f, 0.1f, 0, 0), 0.0f);
 }
 
 TEST(CloseupPattern, StyleZeroMixesNaturalPatternsByWeight) {
@@ -149,7 +164,8 @@ TEST(CloseupPattern, StyleZeroMixesNaturalPatternsByWeight) {
   for (const auto& c : cases) {
     float want = 0.0f;
     for (int t = 0; t < 5; ++t)
-      if (c.w[t] > 0.001f) want += naturalPattern(t, x, y, size, fw) * c.w[t] * kNaturalPatternFactor[t];
+      if (c.w[t] > 0.001f)
+        want += naturalPattern(t, x, y, size, fw) * c.w[t] * kNaturalPatternFactor[t];
     EXPECT_FLOAT_EQ(closeupPattern(0, c.w, x, y, size, fw, 0, 0), want);
   }
   const float w[5] = {1, 0, 0, 0, 0};

@@ -40,7 +40,7 @@ TEST_F(Shading, CapGetsDarkenedRockInColourAndBlackForMasks) {
   const struct {
     int output;
     bool colour;
-  } cases[] = {{0, true}, {101, true}, {1, false}, {6, false}, {15, false},
+  } cases[] = {{0, true},   {101, true}, {1, false},  {6, false},  {15, false},
                {16, false}, {23, false}, {60, false}, {100, false}};
   for (const auto& c : cases) {
     map->outputOverride = c.output;
@@ -135,7 +135,11 @@ TEST(HeightBlend, OnlyLayersWithinTheBandSurvive) {
   const Case cases[] = {
       {"no blend", 0.0f, {0.5f, 0.5f}, {0.9f, 0.1f}, {0.5f, 0.5f}},
       {"lead beyond the band", 1.0f, {0.5f, 0.5f}, {0.6f, 0.5f}, {1.0f, 0.0f}},
-      {"lead inside the band", 1.0f, {0.5f, 0.5f}, {0.52f, 0.5f}, {0.05f / 0.086f, 0.036f / 0.086f}},
+      {"lead inside the band",
+       1.0f,
+       {0.5f, 0.5f},
+       {0.52f, 0.5f},
+       {0.05f / 0.086f, 0.036f / 0.086f}},
   };
   for (const Case& c : cases) {
     LayerWeights lw;
@@ -176,14 +180,17 @@ TEST(Roughness, WetGroundIsSmootherByAThird) {
   MaskSample deep;
   deep.cavity = 1.0f;
   EXPECT_NEAR(roughnessOf(lw, colour, deep), std::min(d + 0.08f, 1.0f), 1e-6f);
-  const float want = ((1.0f - 0.2f) * 0.2f + 0.9f) * 0.7f * 0.88f + ((1.0f - 0.5f) * 0.2f + 0.9f) * 0.3f * 0.72f;
+  const float want =
+      ((1.0f - 0.2f) * 0.2f + 0.9f) * 0.7f * 0.88f + ((1.0f - 0.5f) * 0.2f + 0.9f) * 0.3f * 0.72f;
   EXPECT_NEAR(d, want, 1e-6f);
 }
 
 TEST_F(Shading, RoughnessOutputOnAWetTerrain) {
   // Flat and uniformly wet: wetness 1 everywhere, grass only.
-  HandTerrain dry(9, [](int, int) { return 0.0f; }, 1000.0f, "Dry");
-  HandTerrain wet(9, [](int, int) { return 0.0f; }, 1000.0f, "Wet");
+  HandTerrain dry(
+      9, [](int, int) { return 0.0f; }, 1000.0f, "Dry");
+  HandTerrain wet(
+      9, [](int, int) { return 0.0f; }, 1000.0f, "Wet");
   wet.t->viewResult.waterSum.assign(81, 2.0f);
   wet.refresh();
   std::unique_ptr<TerrainMap> dryMap(mattest::linkedMap(dry.node));
@@ -287,9 +294,8 @@ TEST_F(Shading, SubMapAtTwoTileSizes) {
       {1000.0f, 0.25f, 1.0f, 0.0f},  // one repeat: the left texel's centre
       {1000.0f, 0.75f, 0.0f, 1.0f},  // the right texel's centre
       {500.0f, 0.125f, 1.0f, 0.0f},  // two repeats: the same texels at half the distance
-      {500.0f, 0.375f, 0.0f, 1.0f},
-      {500.0f, 0.25f, 0.5f, 0.5f},   // between the two texel centres
-      {500.0f, 0.5f, 0.5f, 0.5f},    // at the seam: wrapped between the last and first texel
+      {500.0f, 0.375f, 0.0f, 1.0f}, {500.0f, 0.25f, 0.5f, 0.5f},  // between the two texel centres
+      {500.0f, 0.5f, 0.5f, 0.5f},  // at the seam: wrapped between the last and first texel
   };
   for (const auto& c : cases) {
     map->pblock->SetValue(kGrassTile, 0, c.tile);
@@ -313,8 +319,10 @@ TEST_F(Shading, TriplanarOnACliffPlanarOnFlatGround) {
   const std::string png =
       mattest::writeTestPng("quad.png", 2, 2, 3, {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 0});
   ASSERT_FALSE(png.empty());
-  HandTerrain flat(17, [](int, int) { return 0.0f; }, 1000.0f, "Flat");
-  HandTerrain cliff(17, [](int x, int) { return 20.0f * x; }, 1000.0f, "Cliff");
+  HandTerrain flat(
+      17, [](int, int) { return 0.0f; }, 1000.0f, "Flat");
+  HandTerrain cliff(
+      17, [](int x, int) { return 20.0f * x; }, 1000.0f, "Cliff");
   auto* bitmap = new BitmapTex();
   ASSERT_TRUE(bitmap->SetMapName(png));
   std::unique_ptr<TerrainMap> onFlat(mattest::linkedMap(flat.node));

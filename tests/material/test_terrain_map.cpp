@@ -9,6 +9,7 @@
 #include "host/bitmap_tex.h"
 #include "host/class_directory.h"
 #include "host/core.h"
+#include "host/message_loop.h"
 #include "host/physical_mtl.h"
 #include "host/rollout.h"
 #include "host/scene_file.h"
@@ -21,6 +22,13 @@ namespace {
 
 using namespace map_param;
 using mattest::HandTerrain;
+
+// A sub-map that counts how often the material updates it (it does so only while re-reading).
+class CountingMap : public Texmap {
+ public:
+  void Update(TimeValue, Interval&) override { ++updates; }
+  int updates = 0;
+};
 
 class MapTest : public ::testing::Test {
  protected:
@@ -70,8 +78,8 @@ TEST_F(MapTest, TwoRolloutsWithTheirGroups) {
   EXPECT_TRUE(r[0].open);
   EXPECT_EQ(r[1].title, "Painted layers");
   EXPECT_FALSE(r[1].open);
-  EXPECT_EQ(r[0].groupTitles(),
-            (std::vector<std::string>{"Source", "Rules", "Grass", "Rock", "Sand", "Snow", "Riverbed"}));
+  EXPECT_EQ(r[0].groupTitles(), (std::vector<std::string>{"Source", "Rules", "Grass", "Rock",
+                                                          "Sand", "Snow", "Riverbed"}));
   EXPECT_EQ(r[1].groupTitles().size(), 8u);
   EXPECT_EQ(r[1].groupTitles()[7], "Paint 8");
   EXPECT_EQ(r[0].paramsInGroup(0), (std::vector<ParamId>{kTerrainNode, kOutput, kVpRes}));
@@ -92,8 +100,9 @@ TEST_F(MapTest, TwoRolloutsWithTheirGroups) {
 TEST_F(MapTest, SubMapSlots) {
   std::unique_ptr<TerrainMap> map(new TerrainMap());
   EXPECT_EQ(map->NumSubTexmaps(), 13);
-  const char* names[] = {"Grass",   "Rock",    "Sand",    "Snow",    "Riverbed", "Paint 1", "Paint 2",
-                         "Paint 3", "Paint 4", "Paint 5", "Paint 6", "Paint 7",  "Paint 8"};
+  const char* names[] = {"Grass",   "Rock",    "Sand",    "Snow",    "Riverbed",
+                         "Paint 1", "Paint 2", "Paint 3", "Paint 4", "Paint 5",
+                         "Paint 6", "Paint 7", "Paint 8"};
   for (int s = 0; s < 13; ++s) {
     EXPECT_EQ(map->GetSubTexmapSlotName(s), names[s]);
     auto* bitmap = new BitmapTex();
@@ -143,21 +152,24 @@ TEST_F(MapTest, UpdateFillsTheSettingsAndKeepsThemWhileValid) {
 }
 
 TEST_F(MapTest, ChangeRules) {
-  HandTerrain a(9, [](int, int) { return 0.0f; }, 1000.0f, "A");
+  HandTerrain a(
+      9, [](int, int) { return 0.0f; }, 1000.0f, "A");
   std::unique_ptr<TerrainMap> map(new TerrainMap());
   Interval valid;
   map->Update(0, valid);
   const int r0 = map->revision();
   EXPECT_EQ(r0, 1);
-  // mapRev: invalid again, revision kept.
-  map->pblock->SetValue(kMapRev, 0, 1);
-  EXPECT_EQ(map->revision(), r0);
+  // mapRev: read again, revision kept.
+  map->pblock->SetValue(kRockEnd, 0, 50.0f);
   valid = Interval::Forever();
-  map->Update(framesToTicks(3), valid);  // read again: the validity had been emptied
-  EXPECT_TRUE(valid.IsForever());
+  map->Update(0, valid);
+  const int r1 = map->revision();
+  map->pblock->SetValue(kMapRev, 0, 1);
+  EXPECT_EQ(map->revision(), r1);
+  EXPECT_EQ(r1, r0 + 1);
   // Any other parameter moves the revision on.
   map->pblock->SetValue(kWetDarken, 0, 0.1f);
-  EXPECT_EQ(map->revision(), r0 + 1);
+  EXPECT_EQ(map->revision(), r1 + 1);
   // Picking the terrain stores its handle; clearing it stores 0.
   ASSERT_TRUE(map->pblock->SetValue(kTerrainNode, 0, a.node));
   EXPECT_EQ(map->pblock->GetInt(kTerrainHandle), int(a.node->GetHandle()));
@@ -175,6 +187,27 @@ TEST_F(MapTest, ChangeRules) {
   const std::string png = mattest::writeTestPng("grey.png", 1, 1, 1, {128});
   ASSERT_TRUE(bitmap->SetMapName(png));
   EXPECT_GT(map->revision(), before);
+}
+
+TEST_F(MapTest, TheTerrainsRefreshBumpsMapRevWithoutAFullRedraw) {
+  HandTerrain a(9, [](int, int) { return 0.0f; });
+  auto* map = mattest::linkedMap(a.node);
+  auto* mtl = new PhysicalMtl();
+  mtl->setBaseColorMap(map);
+  a.node->SetMtl(mtl);
+  auto* counter = new CountingMap();
+  map->SetSubTexmap(4, counter);
+  Interval valid;
+  map->Update(0, valid);
+  map->Update(0, valid);
+  EXPECT_EQ(counter->updates, 1);  // valid: not read again
+  const int revision = map->revision();
+  queueMaterialRefresh(a.t);
+  theMessageLoop().runUntilIdle();
+  EXPECT_EQ(map->pblock->GetInt(kMapRev), 1);
+  EXPECT_EQ(map->revision(), revision);
+  map->Update(0, valid);
+  EXPECT_EQ(counter->updates, 2);  // the bump emptied the validity
 }
 
 TEST_F(MapTest, TerrainValidatorTakesTerrainsOnly) {

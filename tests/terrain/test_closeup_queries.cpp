@@ -9,8 +9,8 @@
 #include "common/closeup_patterns.h"
 #include "common/render_depth.h"
 #include "host/core.h"
-#include "tests/material/material_fixture.h"
 #include "terrain/closeup_queries.h"
+#include "tests/material/material_fixture.h"
 
 namespace {
 

@@ -1,0 +1,86 @@
+// geolume preview FILE.png [--size S]: the terrain material's colour over the whole terrain as an
+// 8-bit sRGB picture, row 0 at the terrain's maximum Y. Texels are evaluated in parallel through
+// bake shade contexts after the map was updated once here.
+#include <omp.h>
+
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/cli_common.h"
+#include "app/terrain_session.h"
+#include "common/bake_sc.h"
+#include "host/png_image.h"
+#include "host/simple_object.h"
+#include "host/texmap.h"
+#include "io/atomic_write.h"
+
+namespace geolume {
+
+namespace {
+
+struct PreviewOptions {
+  std::string out;
+  int size = 1024;
+};
+PreviewOptions gPreview;
+
+// Linear 0..1 to an sRGB-encoded byte.
+uint8_t srgbByte(float linear) {
+  const float x = linear < 0.0f ? 0.0f : (linear > 1.0f ? 1.0f : linear);
+  const float e = x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
+  const float c = e < 0.0f ? 0.0f : (e > 1.0f ? 1.0f : e);
+  return static_cast<uint8_t>(c * 255.0f + 0.5f);
+}
+
+int runPreview(const GlobalOptions& options) {
+  const int n = gPreview.size;
+  SessionGuard guard;
+  TerrainSession s = openTerrainSession(options, true);
+  static_cast<SimpleObject2*>(s.terrain)->GetMesh(0);
+  Texmap* map = s.material;
+  Interval valid = Interval::Forever();
+  map->Update(0, valid);
+  std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 3);
+#pragma omp parallel for schedule(dynamic, 8)
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      BakeSC sc = BakeSC::texel(0, j, i, n);
+      const AColor c = map->EvalColor(sc);
+      uint8_t* p = &pixels[(static_cast<size_t>(i) * n + j) * 3];
+      p[0] = srgbByte(c.r);
+      p[1] = srgbByte(c.g);
+      p[2] = srgbByte(c.b);
+    }
+  std::vector<uint8_t> png;
+  std::string error;
+  if (!encodePng8(n, n, 3, pixels.data(), png, &error)) throw CommandError(error);
+  try {
+    io::writeFileAtomic(gPreview.out,
+                        std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  } catch (const io::WriteError& e) {
+    throw InputError(e.what());
+  }
+  closeTerrainSession(options);
+  char line[512];
+  std::snprintf(line, sizeof line, "preview %d x %d -> %s", n, n, gPreview.out.c_str());
+  reportProgress(options, line);
+  return kExitOk;
+}
+
+CommandRun setupPreview(CLI::App& command) {
+  command.add_option("FILE", gPreview.out, "PNG file to write")->required();
+  command.add_option("--size", gPreview.size, "Edge length in pixels (default 1024)")
+      ->check(CLI::Range(1, 16384));
+  return &runPreview;
+}
+
+const CommandRegistrar kRegistrar{"preview", "Write a picture of the terrain material's colour",
+                                  &setupPreview};
+
+}  // namespace
+
+}  // namespace geolume

@@ -1,0 +1,65 @@
+// Shaded texels per second of the terrain material's EvalColor (colour output) over a 1024 x 1024
+// bake grid of the default terrain (its default 512 grid, solved once on the CPU), through bake
+// shade contexts as the preview, export and bake do, on one thread and on all.
+#include <benchmark/benchmark.h>
+#include <omp.h>
+
+#include "common/bake_sc.h"
+#include "host/node.h"
+#include "host/scene.h"
+#include "material/terrain_map.h"
+#include "material/terrain_map_params.h"
+#include "terrain/terrain_object.h"
+#include "terrain/terrain_params.h"
+
+namespace {
+
+struct Scene {
+  TerrainObject* terrain = nullptr;
+  TerrainMap* map = nullptr;
+};
+
+// The default terrain on a node with its material linked, built and updated once.
+Scene& scene() {
+  static Scene s = [] {
+    Scene made;
+    made.terrain = new TerrainObject();
+    made.terrain->pblock->SetValue(terrain_param::kUseGpu, 0, 0);
+    INode* node = theScene().CreateObjectNode(made.terrain, "Terrain");
+    omp_set_num_threads(omp_get_num_procs());
+    made.terrain->BuildMesh(0);
+    made.map = new TerrainMap();
+    made.map->pblock->SetValue(map_param::kTerrainNode, 0, node);
+    Interval valid;
+    made.map->Update(0, valid);
+    return made;
+  }();
+  return s;
+}
+
+// Argument: thread count, 0 for all processors.
+void BM_EvalColor(benchmark::State& state) {
+  Scene& s = scene();
+  const int threads = state.range(0) == 0 ? omp_get_num_procs() : int(state.range(0));
+  const int n = 1024;
+  double sink = 0.0;
+  for (auto _ : state) {
+    double sum = 0.0;
+#pragma omp parallel for schedule(dynamic, 8) num_threads(threads) reduction(+ : sum)
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        BakeSC sc = BakeSC::texel(0, j, i, n);
+        sum += s.map->EvalColor(sc).g;
+      }
+    sink += sum;
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["threads"] = threads;
+  state.counters["texels/s"] =
+      benchmark::Counter(double(n) * n, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EvalColor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
