@@ -1,6 +1,5 @@
 // The published brush switch: one static instance registered with the host's core interfaces
-// while the plug-in is loaded. Unloading leaves the brush mode first, so the host's command-mode
-// stack never keeps a mode whose code is gone.
+// while the plug-in is loaded.
 #include "brush/brush_switch.h"
 #include "common/brush_switch_api.h"
 #include "terrain/terrain_object.h"
@@ -35,10 +34,7 @@ TerrainBrush& terrainBrush() {
 
 struct TerrainBrushRegistrar {
   TerrainBrushRegistrar() { registerCoreInterface(&terrainBrush()); }
-  ~TerrainBrushRegistrar() {
-    leaveBrushMode();
-    unregisterCoreInterface(&terrainBrush());
-  }
+  ~TerrainBrushRegistrar() { unregisterCoreInterface(&terrainBrush()); }
 };
 
 const TerrainBrushRegistrar kRegistrar;

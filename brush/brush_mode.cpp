@@ -21,14 +21,29 @@ namespace brush {
 
 using namespace terrain_param;
 
+namespace {
+
+// Defined in this order so that, when the module unloads, the unloader takes the mode off the
+// host's stack (ending an open stroke) while the mode and its callback still exist.
+BrushMouse gMouse;
+BrushMode gMode;
+
+struct BrushModeUnloader {
+  BrushModeUnloader() = default;
+  BrushModeUnloader(const BrushModeUnloader&) = delete;
+  BrushModeUnloader& operator=(const BrushModeUnloader&) = delete;
+  ~BrushModeUnloader() { leaveBrushMode(); }
+};
+const BrushModeUnloader kUnloader;
+
+}  // namespace
+
 BrushMode& brushMode() {
-  static auto* mode = new BrushMode;
-  return *mode;
+  return gMode;
 }
 
 BrushMouse& brushMouse() {
-  static auto* mouse = new BrushMouse;
-  return *mouse;
+  return gMouse;
 }
 
 MouseCallBack* BrushMode::MouseProc(int* numPoints) {

@@ -46,8 +46,8 @@ class BrushMouse : public MouseCallBack {
   TerrainObject* strokeTerrain_ = nullptr;
 };
 
-// The plug-in's one mode and mouse callback (never destroyed: the host may hold the mode until
-// the module unloads).
+// The plug-in's one mode and mouse callback; the mode leaves the host's stack before the module
+// unloads.
 BrushMode& brushMode();
 BrushMouse& brushMouse();
 

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -35,6 +37,16 @@ inline float texelRadius(float size, int r, float texels) {
 
 inline size_t sculptIndex(int x, int y) {
   return size_t(x) + size_t(kSculptResolution) * size_t(y);
+}
+
+// Whether every byte is 0 (compared block-wise: painted layers run to tens of megabytes).
+inline bool allZero(const std::vector<uint8_t>& bytes) {
+  static const uint8_t zero[65536] = {};
+  for (size_t at = 0; at < bytes.size(); at += sizeof zero) {
+    const size_t n = std::min(sizeof zero, bytes.size() - at);
+    if (std::memcmp(bytes.data() + at, zero, n) != 0) return false;
+  }
+  return true;
 }
 
 inline const uint8_t* texelOf(const TerrainObject& t, int x, int y) {

@@ -102,8 +102,7 @@ TEST_F(BrushModeTest, APressThatMissesAppliesNothing) {
   mouse.release(window, {2000, 500});
   EXPECT_EQ(t->paintRevision, revision);
   EXPECT_EQ(theHold().undoCount(), 1);
-  EXPECT_TRUE(
-      std::all_of(t->paintTexels.begin(), t->paintTexels.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(allZero(t->paintTexels));
 }
 
 TEST_F(BrushModeTest, PressingOffTheTerrainSculptsFromTheFirstHitAndKeepsTheFlattenHeight) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "brush/brush_stamp.h"
 #include "brush/dab.h"
 #include "brush/dab_texel.h"
 #include "brush_fixture.h"
@@ -109,8 +110,7 @@ TEST(Dab, ADabOffTheTerrainEditsOnlyTheTexelsItReaches) {
     EXPECT_EQ(u.sculptRevision, sculpt) << c.mode;
     EXPECT_EQ(u.paintRevision, paint) << c.mode;
     EXPECT_EQ(changedCells(u.sculptGrid), 0u);
-    EXPECT_TRUE(
-        std::all_of(u.paintTexels.begin(), u.paintTexels.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(allZero(u.paintTexels));
   }
 }
 
@@ -194,6 +194,23 @@ TEST(Dab, FlattenPullsTowardsTheStartHeight) {
     const float rim = t.sculptGrid[sculptIndex(317, 600)];
     EXPECT_LE(std::fabs(rim), std::fabs(centre));
     EXPECT_GE(rim * centre, 0.0f);
+  }
+}
+
+TEST(Dab, AFlattenStampPullsASlopeTowardsTheHeightAtItsCentre) {
+  // Ground rising along x; the stamp's flatten height is the ground under its centre.
+  TerrainObject t;
+  setSurface(t, 65, [](int x, int) { return 0.5f * float(x); });
+  brushStamp(t, kFlatten, 0, 512.0f / 1023.0f, 0.5f, texelRadius(kSize, kS, 60.0f), 1.0f);
+  theHold().clearHistory();
+  const float centre = t.sculptGrid[sculptIndex(512, 511)];
+  EXPECT_NEAR(centre, 0.0f, 1e-3f);
+  for (int k : {10, 25, 40}) {
+    const float up = t.sculptGrid[sculptIndex(512 + k, 511)];
+    const float down = t.sculptGrid[sculptIndex(512 - k, 511)];
+    EXPECT_LT(up, 0.0f) << k;    // higher ground is lowered
+    EXPECT_GT(down, 0.0f) << k;  // lower ground is raised
+    EXPECT_NEAR(up, -down, 1e-2f * std::fabs(down)) << k;
   }
 }
 

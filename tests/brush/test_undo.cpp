@@ -103,8 +103,7 @@ TEST_F(PaintUndo, UndoThenRedoRestoresExactly) {
   EXPECT_EQ(t.paintRevision, revision + 2);
   EXPECT_TRUE(t.paintedRegion.everything);
   ASSERT_TRUE(theHold().Undo());
-  EXPECT_TRUE(
-      std::all_of(t.paintTexels.begin(), t.paintTexels.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(allZero(t.paintTexels));
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(theHold().Redo());
   EXPECT_EQ(t.paintTexels, third);
 }
@@ -223,8 +222,7 @@ TEST_F(PaintUndo, ClearPaintIsOneUndoableRecordAndNothingWithoutPaint) {
   theHold().Begin();
   clearPaint(t);
   theHold().Accept("Clear terrain layer");
-  EXPECT_TRUE(
-      std::all_of(t.paintTexels.begin(), t.paintTexels.end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(allZero(t.paintTexels));
   EXPECT_TRUE(t.paintedRegion.everything);
   ASSERT_EQ(theHold().undoCount(), 1);
   ASSERT_TRUE(theHold().Undo());
