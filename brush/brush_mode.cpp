@@ -12,7 +12,6 @@
 #include "host/core.h"
 #include "host/hold.h"
 #include "host/node.h"
-#include "terrain/paint_resample.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
 #include "terrain/tools_rollout_state.h"
@@ -119,7 +118,7 @@ int BrushMouse::proc(ViewWindow window, int message, int point, int, IPoint2 m) 
     if (isSculptMode(mode)) {
       putSculptRecord(*terrain);
     } else if (isPaintMode(mode)) {
-      ensurePaint(*terrain);
+      terrain->paintTexelsForEdit();
       terrain->strokeTiles.clear();
       terrain->tileRecording = true;
     }

@@ -9,7 +9,6 @@
 #include "brush/paint_undo.h"
 #include "brush/sculpt_undo.h"
 #include "host/hold.h"
-#include "terrain/paint_resample.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
 
@@ -25,7 +24,7 @@ void brushStamp(TerrainObject& t, int mode, int layer, float u, float v, float r
   if (isSculptMode(mode)) {
     putSculptRecord(t);
   } else if (isPaintMode(mode)) {
-    ensurePaint(t);
+    t.paintTexelsForEdit();
     t.strokeTiles.clear();
     t.tileRecording = true;
   }

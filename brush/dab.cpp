@@ -11,7 +11,6 @@
 #include "brush/dab_texel.h"
 #include "brush/ground_height.h"
 #include "brush/paint_undo.h"
-#include "terrain/paint_resample.h"
 #include "terrain/terrain_object.h"
 
 namespace brush {
@@ -117,7 +116,7 @@ void paintDab(TerrainObject& t, const DabShape& s, const DabWeight weight, int m
     for (int ty = s.y0 / kPaintTile; ty <= s.y1 / kPaintTile; ++ty)
       for (int tx = s.x0 / kPaintTile; tx <= s.x1 / kPaintTile; ++tx) recordTile(t, tx, ty);
   }
-  uint8_t* texels = t.paintTexels.data();
+  uint8_t* texels = t.paintTexelsForEdit().data();
   const size_t r = static_cast<size_t>(s.r);
   const int x0 = s.x0, x1 = s.x1, y0 = s.y0, y1 = s.y1;
 #pragma omp parallel for schedule(static) if (y1 - y0 > 64)
@@ -148,7 +147,7 @@ void applyDab(TerrainObject& t, const Point3& p, float flattenHeight, int mode, 
               float radius, float strength, float hardness, float noise) {
   if (!isSculptMode(mode) && !isPaintMode(mode)) return;
   if (isSculptMode(mode)) t.sculptGridForEdit();
-  ensurePaint(t);
+  t.paintTexelsForEdit();
 
   const float size = std::max(t.size, 0.001f);
   const float u = p.x / size + 0.5f, v = p.y / size + 0.5f;

@@ -153,6 +153,23 @@ TEST_F(BrushModeTest, TheCursorSaysWhetherTheBrushMeetsTheTerrain) {
   EXPECT_NEAR(hit->x, (512.0f / 1023.0f - 0.5f) * t->size, 1e-3f);
 }
 
+TEST_F(BrushModeTest, RaysReachTheTerrainThroughItsNodeTransform) {
+  // The terrain turned and moved; a view laid over its own top keeps pixel (i, j) over texel
+  // (i, 1023 - j), so the dab lands there in the terrain's own space.
+  Matrix3 tm = RotateZMatrix(0.7f) * RotateXMatrix(0.2f);
+  tm.SetTrans(Point3(300.0f, -120.0f, 40.0f));
+  terrain->node->SetNodeTM(0, tm);
+  const float size = t->size;
+  const Matrix3 view = TransMatrix(Point3(0.0f, 0.0f, t->highestZ + size)) * tm;
+  const ViewWindow turned =
+      GetCOREInterface()->viewports().open(kS, kS, view, size / float(kS - 1));
+  mouse.press(turned, over(300, 400));
+  mouse.release(turned, over(300, 400));
+  EXPECT_NEAR(offset(300, 400), 2.0f * step(), 1e-4f);
+  EXPECT_EQ(offset(301, 700), 0.0f);
+  GetCOREInterface()->viewports().close(turned);
+}
+
 TEST_F(BrushModeTest, ModeSwitchAndCheckMark) {
   BrushMode& m = brushMode();
   EXPECT_EQ(m.Class(), 10);
