@@ -170,10 +170,16 @@ std::string listingText(const ParamClass& cls, const std::vector<ParamListing>& 
     for (size_t c = 0; c + 1 < table[r].size(); ++c) line += pad(table[r][c], width[c]);
     out += line + table[r].back() + "\n";
     if (r > 0 && !rows[r - 1].choices.empty()) {
-      std::string choices = std::string(width[0], ' ') + "choices:";
-      for (size_t i = 0; i < rows[r - 1].choices.size(); ++i)
-        choices += " " + std::to_string(i) + " \"" + rows[r - 1].choices[i] + "\"";
-      out += choices + "\n";
+      out.append(width[0], ' ');
+      out += "choices:";
+      for (size_t i = 0; i < rows[r - 1].choices.size(); ++i) {
+        out += ' ';
+        out += std::to_string(i);
+        out += " \"";
+        out += rows[r - 1].choices[i];
+        out += '"';
+      }
+      out += '\n';
     }
   }
   return out;

@@ -15,7 +15,7 @@
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
 #include "solver/hydraulic.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 #include "solver/thermal.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "solver/generation.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "solver/records.h"
+#include "solver/solve.h"
 #include "terrain/mask_queries.h"
 #include "terrain/terrain_mesh.h"
 

@@ -3,8 +3,9 @@
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 #include "solver/refine.h"
+#include "solver/solve.h"
 
 namespace {
 

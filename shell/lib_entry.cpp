@@ -10,7 +10,7 @@
 #include "terrain/terrain_desc.h"
 #include "shell/render_notify.h"
 #include "common/trace_log.h"
-#include "solver/gpu/gpu_buffers.h"
+#include "solver/solve.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include "solver/parallel_threshold.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -33,12 +35,12 @@ void pause() {
 }
 
 // The CPU writer of dropRunWith: claim locks the tiles of the square, add is a plain add. A
-// droplet stays on one tile for several steps, so the tiles stay locked across steps (release
-// keeps them) until a claim needs a tile not held or the droplet finishes: most steps then take
-// no lock at all, which spares the exchange (a full barrier that waits for the line and for all
-// earlier stores) and keeps the lock line in this core's cache. A claim that needs another tile
-// gives back all it holds first and locks the new set in ascending order, so a thread never
-// waits while holding a tile out of order: no deadlock.
+// droplet stays on one tile for several steps, so the tiles stay locked across steps until a claim
+// needs a tile not held or the droplet finishes: most steps then take no lock at all, which spares
+// the exchange (a full barrier that waits for the line and for all earlier stores) and keeps the
+// lock line in this core's cache. A claim that needs another tile gives back all it holds first and
+// locks the new set in ascending order, so a thread never waits while holding a tile out of order:
+// no deadlock.
 class TileLockedCells {
  public:
   TileLockedCells(TileLock* locks, int tilesPerRow) : locks_(locks), tilesPerRow_(tilesPerRow) {}
@@ -70,7 +72,6 @@ class TileLockedCells {
         held_[count_++] = t;
       }
   }
-  void release() {}
   // End of the droplet: unlock every tile held.
   void finish() {
     for (int k = 0; k < count_; ++k) locks_[held_[k]].held.store(0, std::memory_order_release);
@@ -106,7 +107,7 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   trn::DropBrush brush;
   trn::makeDropBrush(brush, grid.n, c);
   uint64_t steps = 0;
-#pragma omp parallel reduction(+ : steps)
+#pragma omp parallel reduction(+ : steps) if (grid.n >= trn::kMinParallelRows)
   {
     TileLockedCells cells(locks.get(), tiles);
 #pragma omp for schedule(dynamic, 1024)
@@ -127,7 +128,7 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
 
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
   const int n = grid.n;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= trn::kMinParallelRows)
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) trn::dropClampCell(x, y, grid, g, e);
 }

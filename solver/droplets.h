@@ -8,7 +8,7 @@
 
 #include "solver/atomic.h"
 #include "solver/hd.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 #include "solver/scalar.h"
 
 namespace trn {
@@ -52,16 +52,15 @@ TRN_HD inline void prefetchForWrite(const void* p) {
 }
 
 // How a droplet writes its changes to height and dropFlow. A droplet's step writes only cells
-// of the square [x0, x1] x [y0, y1] it announces with claim() and gives back with release()
-// (a writer may keep the claim until its next claim or finish(), called when the droplet ends);
-// add() must be atomic with respect to the adds of every other droplet; expect(x, y) names the
-// cell of the droplet's next step ahead of time. AtomicCells (the kernels' writer) makes every
+// of the square [x0, x1] x [y0, y1] it announces with claim(); the claim lasts until the next
+// claim or finish(), called when the droplet ends (a writer may hold on to what it claimed until
+// then); add() must be atomic with respect to the adds of every other droplet; expect(x, y) names
+// the cell of the droplet's next step ahead of time. AtomicCells (the kernels' writer) makes every
 // add an atomic float add and ignores claims and hints; the CPU writer locks the claimed region
 // instead and adds plainly (see runDroplets).
 struct AtomicCells {
   TRN_HD void expect(int, int) {}
   TRN_HD void claim(int, int, int, int) {}
-  TRN_HD void release() {}
   TRN_HD void finish() {}
   TRN_HD void add(float* p, float v) { atomicAddF(p, v); }
 };
@@ -173,12 +172,12 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
     dx /= len;
     dy /= len;
     const float qx = px + dx, qy = py + dy;
-    if (qx < 1.0f || qy < 1.0f || qx >= edge || qy >= edge) {
-      // Leaving the interior: the droplet drops its whole load at the old cell.
+    if (!(qx >= 1.0f && qy >= 1.0f && qx < edge && qy < edge)) {
+      // Leaving the interior (or a position that is no number, from heights that are none): the
+      // droplet drops its whole load at the old cell.
       if (sed != 0.0f) {
         cells.claim(ix, iy, ix, iy);
         cells.add(g.height + i, sed / hs);
-        cells.release();
       }
       ++step;
       break;
@@ -227,7 +226,6 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
       cells.claim(ix, iy, ix, iy);
     }
     cells.add(g.dropFlow + i, w);
-    cells.release();
     px = qx;
     py = qy;
   }
@@ -253,11 +251,11 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 
 }  // namespace trn
 
-// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024). Each step's
-// adds are made under locks of the 16 x 16 tiles its cells lie in, kept while the droplet stays
-// on them (a locked operation only when it moves onto another tile instead of one per cell; adds
-// stay atomic with respect to each other). Returns the total
-// number of droplet steps taken.
+// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024; one thread,
+// in droplet order, below kMinParallelRows rows). Each step's adds are made under locks of the
+// 16 x 16 tiles its cells lie in, kept while the droplet stays on them (a locked operation only
+// when it moves onto another tile instead of one per cell; adds stay atomic with respect to each
+// other). Returns the total number of droplet steps taken.
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
 // CPU pass of kDropClamp over all rows (static schedule).
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

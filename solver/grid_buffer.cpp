@@ -4,6 +4,7 @@
 #include "solver/grid_buffer.h"
 
 #include <atomic>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,8 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+
+#include "solver/parallel_threshold.h"
 
 namespace trn {
 
@@ -34,6 +37,7 @@ bool GridBuffer::allocate(int n, int slices) {
   data_ = nullptr;
   n_ = 0;
   cells_ = 0;
+  slices_ = 0;
   if (n <= 0 || slices <= 0) return false;
   const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
   const size_t bytes = cells * sizeof(float) * static_cast<size_t>(slices);
@@ -47,7 +51,7 @@ bool GridBuffer::allocate(int n, int slices) {
   // Zero in page-sized blocks shared statically among the threads.
   char* bytesPtr = static_cast<char*>(p);
   const int64_t blocks = static_cast<int64_t>((bytes + 4095) / 4096);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kMinParallelRows)
   for (int64_t b = 0; b < blocks; ++b) {
     const size_t start = static_cast<size_t>(b) * 4096;
     const size_t len = start + 4096 <= bytes ? 4096 : bytes - start;
@@ -56,11 +60,12 @@ bool GridBuffer::allocate(int n, int slices) {
   data_ = static_cast<float*>(p);
   n_ = n;
   cells_ = cells;
+  slices_ = slices;
   return true;
 }
 
 void copyField(float* dst, const float* src, int n) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= kMinParallelRows)
   for (int y = 0; y < n; ++y) {
     const size_t off = static_cast<size_t>(y) * n;
     std::memcpy(dst + off, src + off, sizeof(float) * n);
@@ -72,7 +77,7 @@ void copyToResult(std::vector<float>& dst, const float* src, size_t count) {
   constexpr size_t kBlock = size_t{1} << 16;
   const int64_t blocks = static_cast<int64_t>((count + kBlock - 1) / kBlock);
   float* out = dst.data();
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (count >= kMinParallelCells)
   for (int64_t b = 0; b < blocks; ++b) {
     const size_t start = static_cast<size_t>(b) * kBlock;
     const size_t len = start + kBlock <= count ? kBlock : count - start;
@@ -81,18 +86,13 @@ void copyToResult(std::vector<float>& dst, const float* src, size_t count) {
 }
 
 Grid GridBuffer::grid() const {
-  Grid g{};
-  g.n = n_;
-  if (!data_) return g;
-  float** fields[16] = {&g.height,   &g.heightAlt,   &g.water,       &g.waterAlt,
-                        &g.sediment, &g.sedimentAlt, &g.fluxXNeg,    &g.fluxXPos,
-                        &g.fluxYNeg, &g.fluxYPos,    &g.velX,        &g.velY,
-                        &g.waterSum, &g.talusOut,    &g.talusExcess, &g.riverMask};
-  for (int k = 0; k < 16; ++k) *fields[k] = slice(k);
-  g.dropFlow = slice(16);
-  g.riverPoints = nullptr;
-  g.riverCount = 0;
-  return g;
+  if (!data_) {
+    Grid g{};
+    g.n = n_;
+    return g;
+  }
+  assert(slices_ >= kFieldSlices);
+  return fieldGrid(data_, n_);
 }
 
 }  // namespace trn

@@ -1,17 +1,16 @@
-// Zeroed field storage of one CPU solve grid: k slices of n x n floats in one allocation, and
-// the trn::Grid view over the first seventeen. Allocation failure is reported, never thrown.
+// Zeroed field storage of one CPU solve grid: slices of n x n floats in one allocation, laid out
+// as solver/field_layout.h fixes for both paths, and the trn::Grid view over them. Allocation
+// failure is reported, never thrown.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "solver/records.h"
+#include "solver/field_layout.h"
+#include "solver/kernel_records.h"
 
 namespace trn {
-
-// Number of slices of a trn::Grid: height .. riverMask (16), then dropFlow.
-constexpr int kGridSlices = 17;
 
 class GridBuffer {
  public:
@@ -21,20 +20,24 @@ class GridBuffer {
   ~GridBuffer();
 
   // Allocates and zeroes `slices` slices of n x n floats (the zeroing is spread over the OpenMP
-  // threads). False, with nothing held, when the memory is not available.
+  // threads from kMinParallelRows rows on); a solve grid takes kFieldSlices. False, with nothing
+  // held, when the memory is not available.
   bool allocate(int n, int slices);
   bool empty() const { return data_ == nullptr; }
   float* slice(int k) const { return data_ + static_cast<size_t>(k) * cells_; }
-  // Grid record over slices 0 .. 16 in the order of its fields; no river polyline.
+  // Grid record over the slices (fieldGrid; at least kFieldSlices must be held); no river
+  // polyline.
   Grid grid() const;
 
  private:
   float* data_ = nullptr;
   size_t cells_ = 0;
   int n_ = 0;
+  int slices_ = 0;
 };
 
-// Copies an n x n field, rows shared among the threads (static schedule).
+// Copies an n x n field, rows shared among the threads (static schedule) from kMinParallelRows
+// rows on.
 void copyField(float* dst, const float* src, int n);
 
 // dst = the count floats at src; the copy is shared among the threads. Allocation failure

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "solver/hd.h"
+#include "solver/kernel_records.h"
 #include "solver/landform.h"
-#include "solver/records.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "solver/hd.h"
+#include "solver/kernel_records.h"
 #include "solver/noise.h"
-#include "solver/records.h"
 #include "solver/scalar.h"
 
 namespace trn {

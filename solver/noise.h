@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "solver/hd.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 #include "solver/scalar.h"
 
 namespace trn {

@@ -1,6 +1,6 @@
-// CPU solve: every stage in its fixed order over one zeroed allocation of 18 N x N slices (the
-// seventeen grid fields, then the snapshot that becomes the height change). Each grid pass is
-// one OpenMP parallel region over the rows; height buffers are swapped by pointer only.
+// CPU solve: every stage in its fixed order over one zeroed field storage of N x N slices (the
+// grid fields and the snapshot that becomes the height change, solver/field_layout.h). Each grid
+// pass is one OpenMP parallel region over the rows; height buffers are swapped by pointer only.
 #include "solver/pipeline.h"
 
 #include <algorithm>
@@ -12,8 +12,10 @@
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
 #include "solver/hydraulic.h"
+#include "solver/parallel_threshold.h"
 #include "solver/refine.h"
 #include "solver/river.h"
+#include "solver/solve.h"
 #include "solver/thermal.h"
 
 namespace {
@@ -34,17 +36,17 @@ void clearResult(SolveResult& result) {
 }
 
 bool solveStages(const SolveSettings& s, SolveResult& result) {
-  const int n = std::max(std::min(s.resolution, 2048), 16);
+  const int n = trn::clampResolution(s.resolution);
   const trn::GenC g = makeGenC(s, n);
   const trn::EroC e = makeEroC(s, g);
   std::vector<float> river = buildRiverPolyline(s.riverSamples, g);
 
   trn::GridBuffer buffer;
-  if (!buffer.allocate(n, trn::kGridSlices + 1)) return false;
+  if (!buffer.allocate(n, trn::kFieldSlices)) return false;
   trn::Grid grid = buffer.grid();
   grid.riverPoints = river.empty() ? nullptr : river.data();
   grid.riverCount = static_cast<int32_t>(river.size() / 3);
-  float* snapshot = buffer.slice(trn::kGridSlices);
+  float* snapshot = buffer.slice(trn::kSnapshotSlice);
 
   runGeneration(grid, g, e);
   runRiver(grid, g, e);
@@ -64,7 +66,7 @@ bool solveStages(const SolveSettings& s, SolveResult& result) {
 
   trn::Grid dep = grid;
   dep.heightAlt = snapshot;
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= trn::kMinParallelRows)
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) trn::depCell(x, y, dep, g, e);
 

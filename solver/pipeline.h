@@ -1,10 +1,10 @@
 // The solve pipeline: generation, river carving, the height snapshot, hydraulic iterations,
 // droplets with their depth clamp, thermal iterations, smoothing, the height change and, for
-// render and export solves, refinement to the finer grid. solveCpu (records.h) runs it.
+// render and export solves, refinement to the finer grid. solveCpu (solver/solve.h) runs it.
 #pragma once
 
 #include "solver/hd.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace trn {
 
@@ -14,8 +14,5 @@ TRN_HD inline void depCell(int x, int y, const Grid& g, const GenC&, const EroC&
   const int i = x + y * g.n;
   g.heightAlt[i] = g.height[i] - g.heightAlt[i];
 }
-
-// Largest fine grid a render or export solve refines to.
-constexpr int kMaxRenderResolution = 4096;
 
 }  // namespace trn

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "solver/grid_buffer.h"
+#include "solver/parallel_threshold.h"
 #include "solver/thermal.h"
 
 bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
@@ -16,34 +17,33 @@ bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseF
   const trn::UpC up =
       makeUpC(s, nc, nf, coarse.height, coarse.waterSum, coarse.change, coarse.river);
 
-  // Slices 0 .. 16 form the fine grid, slice 17 is the fine snapshot.
   trn::GridBuffer buffer;
-  if (!buffer.allocate(nf, trn::kGridSlices + 1)) return false;
+  if (!buffer.allocate(nf, trn::kFieldSlices)) return false;
   trn::Grid fine = buffer.grid();
-  float* snapshot = buffer.slice(trn::kGridSlices);
+  float* snapshot = buffer.slice(trn::kSnapshotSlice);
 
   if (up.detailAmount > 0.0f) {
     std::vector<float> table(static_cast<size_t>(nc) * nc);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nc >= trn::kMinParallelRows)
     for (int y = 0; y < nc; ++y)
       for (int x = 0; x < nc; ++x)
         table[x + static_cast<size_t>(y) * nc] = trn::cellHeight(x, y, coarseGen);
     const trn::CoarseGeneratedTable corners{table.data(), nc};
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
     for (int y = 0; y < nf; ++y)
       for (int x = 0; x < nf; ++x) trn::upCellFrom(x, y, fine, gf, up, corners);
   } else {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
     for (int y = 0; y < nf; ++y)
       for (int x = 0; x < nf; ++x) trn::upCell(x, y, fine, gf, coarseGen, up);
   }
 
   trn::copyField(snapshot, fine.height, nf);
   for (int k = 0; k < s.detailErosion; ++k) runThermalIteration(fine, gf, ef);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
   for (int y = 0; y < nf; ++y)
     for (int x = 0; x < nf; ++x) trn::fineOutCell(x, y, fine, snapshot);
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (nf >= trn::kMinParallelRows)
   for (int y = 0; y < nf; ++y)
     for (int x = 0; x < nf; ++x) trn::upFlowCell(x, y, fine, coarse.dropFlow, nc, up.ratio);
 

@@ -8,8 +8,8 @@
 
 #include "solver/generation.h"
 #include "solver/hd.h"
+#include "solver/kernel_records.h"
 #include "solver/noise.h"
-#include "solver/records.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
 
@@ -23,10 +23,12 @@ TRN_HD inline float catmullRom(float p0, float p1, float p2, float p3, float t) 
 }
 
 // Bicubic (Catmull-Rom) sample of an n x n grid at (fx, fy); rows and columns outside the grid
-// repeat the border.
+// repeat the border. Reads stay inside the grid for any fx, fy (a NaN reads the first rows and
+// columns and gives NaN).
 TRN_HD inline float sampleCubic(const float* field, int n, float fx, float fy) {
   const float flx = floorf(fx), fly = floorf(fy);
-  const int ix = static_cast<int>(flx), iy = static_cast<int>(fly);
+  // Beyond -2 and n + 1 all four rows (or columns) are the border one already.
+  const int ix = truncToCell(flx, -2, n + 1), iy = truncToCell(fly, -2, n + 1);
   const float tx = fx - flx, ty = fy - fly;
   int cols[4];
   for (int k = 0; k < 4; ++k) {
@@ -67,7 +69,7 @@ TRN_HD inline void upCellFrom(int a, int b, const Grid& f, const GenC& gf, const
   const float base = sampleCubic(u.coarseHeight, nc, cx, cy);
   float d = 0.0f, r = 0.0f;
   if (u.detailAmount > 0.0f) {
-    const int ix = static_cast<int>(cx), iy = static_cast<int>(cy);
+    const int ix = truncToCell(cx, 0, nc - 1), iy = truncToCell(cy, 0, nc - 1);
     const int ix1 = ix + 1 < nc ? ix + 1 : ix;
     const int iy1 = iy + 1 < nc ? iy + 1 : iy;
     const float tx = cx - static_cast<float>(ix), ty = cy - static_cast<float>(iy);

@@ -62,12 +62,12 @@ TRN_CPU_CLONES void riverRow(const trn::Grid& grid, const trn::GenC& g, int y, f
 void runRiver(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
   const int n = grid.n;
   if (grid.riverCount < 2) {
-#pragma omp parallel for schedule(static)
+#pragma omp parallel for schedule(static) if (n >= trn::kMinParallelRows)
     for (int y = 0; y < n; ++y)
       for (int x = 0; x < n; ++x) trn::riverCell(x, y, grid, g, e);
     return;
   }
-#pragma omp parallel
+#pragma omp parallel if (n >= trn::kMinParallelRows)
   {
     std::vector<float> best(static_cast<size_t>(n)), bed(static_cast<size_t>(n));
 #pragma omp for schedule(static)

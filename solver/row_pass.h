@@ -5,6 +5,8 @@
 // loader picks what the processor runs (same IEEE operations, same results).
 #pragma once
 
+#include "solver/parallel_threshold.h"
+
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
 #define TRN_CPU_CLONES __attribute__((target_clones("avx2", "default")))
 #else
@@ -13,11 +15,8 @@
 
 namespace trn {
 
-// Grids below this many rows run their cheap passes on the calling thread: a pass over them
-// takes microseconds, less than waking a team (and far less than a team on a busy machine).
-constexpr int kMinParallelRows = 128;
-
-// Runs row(y) for every row of an n-row grid, rows shared statically among the threads.
+// Runs row(y) for every row of an n-row grid, rows shared statically among the threads (on the
+// calling thread alone below kMinParallelRows rows).
 template <typename Row>
 void rowPass(int n, const Row& row) {
 #pragma omp parallel for schedule(static) if (n >= kMinParallelRows)

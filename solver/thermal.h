@@ -4,7 +4,7 @@
 #pragma once
 
 #include "solver/hd.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 #include "solver/scalar.h"
 
 namespace trn {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "solver/parallel_threshold.h"
+
 namespace {
 
 // Columns handled together by one thread in the vertical pass: the running sums of a block stay
@@ -13,7 +15,7 @@ namespace {
 constexpr int kColumnBlock = 64;
 
 // Grids smaller than this are filled on the calling thread: forking a team costs more.
-constexpr size_t kParallelCells = 16384;
+constexpr size_t kParallelCells = trn::kMinParallelCells;
 
 void blurRows(const float* src, float* dst, int n, int r) {
 #pragma omp parallel for schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)

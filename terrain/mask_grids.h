@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "solver/records.h"
+#include "solver/settings.h"
 #include "solver/scalar.h"
 
 // Six n x n grids in 0..1, row-major like the solve grid, and the result's surface height range in

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "host/geom.h"
-#include "solver/records.h"
+#include "solver/settings.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
 #include "terrain/mask_grids.h"

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "solver/parallel_threshold.h"
+
 namespace {
 
 // Perimeter grid vertices counter-clockwise seen from above, from the corner (-half, -half):
@@ -22,7 +24,7 @@ std::vector<uint32_t> perimeterRing(int n) {
 }
 
 // Grids smaller than this are filled on the calling thread: forking a team costs more.
-constexpr size_t kParallelCells = 16384;
+constexpr size_t kParallelCells = trn::kMinParallelCells;
 
 void setPoint(Point3& p, const float* c) {
   p = Point3(c[0], c[1], c[2]);

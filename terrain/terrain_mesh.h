@@ -4,9 +4,8 @@
 #pragma once
 
 #include "host/mesh.h"
-#include "solver/hd.h"
-#include "solver/records.h"
 #include "solver/scalar.h"
+#include "solver/settings.h"
 #include "terrain/mask_queries.h"
 
 // Mapping channels of the terrain mesh.
@@ -60,13 +59,13 @@ constexpr float kWater[3] = {0.12f, 0.22f, 0.26f};
 constexpr float kSoil[3] = {0.30f, 0.26f, 0.22f};
 }  // namespace terrain_colour
 
-TRN_HD inline void blendColour(float* c, const float* target, float w) {
+inline void blendColour(float* c, const float* target, float w) {
   for (int k = 0; k < 3; ++k) c[k] = c[k] + (target[k] - c[k]) * w;
 }
 
 // Channel values of grid vertex (j, i) at terrain coordinates (u, v).
-TRN_HD inline void terrainVertexValues(const TerrainVertexInput& in, int j, int i, float u, float v,
-                                       TerrainVertexValues& out) {
+inline void terrainVertexValues(const TerrainVertexInput& in, int j, int i, float u, float v,
+                                TerrainVertexValues& out) {
   using namespace terrain_colour;
   const size_t k = static_cast<size_t>(i) * in.n + j;
   float sn = 0.0f, hn = 0.0f;

@@ -4,7 +4,6 @@
 #include "terrain/terrain_object.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <new>
 
@@ -15,6 +14,8 @@
 #include "host/class_desc.h"
 #include "terrain/terrain_desc.h"
 #include "common/trace_log.h"
+#include "solver/solve.h"
+#include "solver/solve_key.h"
 #include "terrain/paint_resample.h"
 #include "terrain/terrain_create.h"
 #include "terrain/terrain_mesh.h"
@@ -229,11 +230,7 @@ void TerrainObject::rebuild(TimeValue t) {
 
   const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
   if (key != viewKey || viewResult.resolution != settings.resolution) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!settings.useGPU || !solveGpu(settings, viewResult)) solveCpu(settings, viewResult);
-    const auto end = std::chrono::steady_clock::now();
-    viewResult.solveMs =
-        double(std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) / 1e6;
+    solveWithFallback(settings, viewResult);
     viewKey = key;
     ++viewSolveCount;
   }

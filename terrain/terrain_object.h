@@ -14,7 +14,7 @@
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/simple_object.h"
-#include "solver/records.h"
+#include "solver/settings.h"
 #include "terrain/mask_queries.h"
 
 class Texmap;

@@ -1,5 +1,5 @@
 // The small device interface the GPU solve is written against: device count and name, float
-// buffers, memset and copies, launches of the fifteen kernels by id, and the last-error query.
+// buffers, memset and copies, launches of the kernels by id, and the last-error query.
 // CudaDevice (cuda_device.cu) drives a real GPU; SimDevice (sim_device.cpp) runs the same
 // per-cell functions on the CPU so the host-side sequence can be tested without a GPU.
 #pragma once
@@ -7,31 +7,29 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "solver/records.h"
+#include "solver/gpu/kernel_list.h"
+#include "solver/kernel_records.h"
 
 namespace trn::gpu {
 
-// The kernels of namespace trn, in the order of the pipeline.
+// The kernels of namespace trn, in the order of the pipeline (kernel_list.h).
 enum class Kernel : int {
-  Gen,
-  River,
-  Flux,
-  Water,
-  Erode,
-  Advect,
-  Drop,
-  DropClamp,
-  TOut,
-  TIn,
-  Smooth,
-  Dep,
-  Up,
-  FineOut,
-  UpFlow,
+#define TRN_KERNEL_ID(id, shape, function) id,
+  TRN_KERNEL_LIST(TRN_KERNEL_ID)
+#undef TRN_KERNEL_ID
 };
-inline constexpr int kKernelCount = 15;
 
-const char* kernelName(Kernel k);
+// The kernel's name in namespace trn ("kGen", "kFlux", ...); "?" for an id outside the list.
+constexpr const char* kernelName(Kernel k) {
+  switch (k) {
+#define TRN_KERNEL_NAME(id, shape, function) \
+  case Kernel::id:                           \
+    return "k" #id;
+    TRN_KERNEL_LIST(TRN_KERNEL_NAME)
+#undef TRN_KERNEL_NAME
+  }
+  return "?";
+}
 
 struct Dim3 {
   uint32_t x = 1;
@@ -39,9 +37,10 @@ struct Dim3 {
   uint32_t z = 1;
 };
 
-// The by-value arguments of one launch; each kernel reads only its own:
-//   Gen..Smooth, DropClamp, Dep: grid, gen, ero
-//   Drop: grid, drop, offset, count
+// The by-value arguments of one launch; each kernel reads only those of its shape
+// (TRN_<shape>_ARGS in kernel_list.h):
+//   Cell: grid, gen, ero
+//   Droplet: grid, drop, offset, count
 //   Up: grid (fine), gen (fine), coarseGen, up
 //   FineOut: grid (fine), field (fine snapshot)
 //   UpFlow: grid (fine), field (coarse dropFlow), coarseN, ratio
@@ -83,6 +82,11 @@ class Device {
 
   // true when an error was recorded since the last call; clears it.
   virtual bool lastError() = 0;
+  // The operation of the first error recorded since the last lastError() call: the kernel's
+  // name for a launch ("kFlux"), else the operation's ("allocate", "zero", "upload",
+  // "download", "copy", "deviceCount", "deviceProperties"); nullptr when none was recorded. An
+  // error inside a running kernel surfaces at the next operation that reports it (a download).
+  virtual const char* failedOperation() const = 0;
 };
 
 }  // namespace trn::gpu

@@ -3,6 +3,8 @@
 
 #include <chrono>
 
+#include "solver/solve.h"
+
 namespace {
 
 template <typename GpuSolve>

@@ -1,19 +1,16 @@
-// The solve as its callers run it: the GPU first when useGPU is set, the CPU when it is clear
-// or the GPU path fails, so a result always exists. Timing is included; the cache key is the
-// caller's.
+// The GPU-first solve with CPU fall-back on a given device and GPU state: the body of
+// solveWithFallback (solver/solve.h), which runs it on the process's device; tests run it on
+// the simulated device.
 #pragma once
 
 #include "solver/gpu/device.h"
 #include "solver/gpu/gpu_solve.h"
-#include "solver/records.h"
-
-// Solves s into result with solveGpu / solveCpu and writes result.solveMs (steady clock, the
-// whole call including a failed GPU attempt).
-void solveWithFallback(const SolveSettings& s, SolveResult& result);
+#include "solver/settings.h"
 
 namespace trn::gpu {
 
-// Same on a given device and state (tests use the simulated device).
+// solveOnDevice first when s.useGPU is set, solveCpu when it is clear or the device declines;
+// writes result.solveMs (steady clock, the whole call).
 void solveWithFallback(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result);
 
 }  // namespace trn::gpu

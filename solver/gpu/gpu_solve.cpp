@@ -15,14 +15,6 @@
 
 namespace trn::gpu {
 
-const char* kernelName(Kernel k) {
-  static constexpr const char* kNames[kKernelCount] = {
-      "kGen",  "kRiver", "kFlux",   "kWater", "kErode", "kAdvect",  "kDrop",  "kDropClamp",
-      "kTOut", "kTIn",   "kSmooth", "kDep",   "kUp",    "kFineOut", "kUpFlow"};
-  const int i = static_cast<int>(k);
-  return i >= 0 && i < kKernelCount ? kNames[i] : "?";
-}
-
 bool probeDevice(Device& dev, GpuState& state) {
   if (state.available >= 0) return state.available == 1;
   int count = 0;
@@ -68,34 +60,6 @@ void releaseBuffers(Device& dev, GpuState& state) {
   }
 }
 
-Grid sliceGrid(float* base, int n) {
-  const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
-  float* s[kFieldSlices];
-  for (int k = 0; k < kFieldSlices; ++k) s[k] = base + static_cast<size_t>(k) * cells;
-  Grid g{};
-  g.n = n;
-  g.height = s[0];
-  g.heightAlt = s[1];
-  g.water = s[2];
-  g.waterAlt = s[3];
-  g.sediment = s[4];
-  g.sedimentAlt = s[5];
-  g.fluxXNeg = s[6];
-  g.fluxXPos = s[7];
-  g.fluxYNeg = s[8];
-  g.fluxYPos = s[9];
-  g.velX = s[10];
-  g.velY = s[11];
-  g.waterSum = s[12];
-  g.talusOut = s[13];
-  g.talusExcess = s[14];
-  g.riverMask = s[15];
-  g.riverPoints = nullptr;
-  g.riverCount = 0;
-  g.dropFlow = s[kDropFlowSlice];
-  return g;
-}
-
 namespace {
 
 Dim3 cellGeometry(int n) {
@@ -122,10 +86,6 @@ void thermalIterations(Device& dev, Grid& grid, const GenC& gen, const EroC& ero
   }
 }
 
-float* slice(float* base, size_t cells, int k) {
-  return base + static_cast<size_t>(k) * cells;
-}
-
 void downloadResult(Device& dev, const Grid& grid, const float* change, SolveResult& result) {
   const size_t cells = static_cast<size_t>(grid.n) * static_cast<size_t>(grid.n);
   result.resolution = grid.n;
@@ -141,18 +101,25 @@ void downloadResult(Device& dev, const Grid& grid, const float* change, SolveRes
   dev.download(result.heightChange.data(), change, cells);
 }
 
+// Declines the solve: state.failure = what failed.
+bool decline(GpuState& state, const char* what) {
+  std::strncpy(state.failure, what, sizeof(state.failure) - 1);
+  state.failure[sizeof(state.failure) - 1] = '\0';
+  return false;
+}
+
 bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result) {
-  if (!probeDevice(dev, state)) return false;
+  if (!probeDevice(dev, state)) return decline(state, "no usable device");
 
   // Same limits as the CPU path, so an unclamped record cannot ask for a giant grid.
-  const int n = std::max(std::min(s.resolution, 2048), 16);
+  const int n = clampResolution(s.resolution);
   const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
 
   // The sculpt grid goes up on every solve; kernels read the device copy.
   const float* deviceSculpt = nullptr;
   if (s.sculptGrid && s.sculptRes >= 2) {
     const size_t r2 = static_cast<size_t>(s.sculptRes) * static_cast<size_t>(s.sculptRes);
-    if (!growBuffer(dev, state.sculpt, r2)) return false;
+    if (!growBuffer(dev, state.sculpt, r2)) return decline(state, "allocate");
     dev.upload(state.sculpt.ptr, s.sculptGrid, r2);
     deviceSculpt = state.sculpt.ptr;
   }
@@ -162,17 +129,17 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   // The polyline's bed levels are evaluated on the host, so it needs the host sculpt grid.
   const std::vector<float> river = buildRiverPolyline(s.riverSamples, makeGenC(s, n));
 
-  if (!growBuffer(dev, state.coarse, kFieldSlices * cells)) return false;
+  if (!growBuffer(dev, state.coarse, kFieldSlices * cells)) return decline(state, "allocate");
   if (!river.empty()) {
-    if (!growBuffer(dev, state.river, river.size())) return false;
+    if (!growBuffer(dev, state.river, river.size())) return decline(state, "allocate");
     dev.upload(state.river.ptr, river.data(), river.size());
   }
   dev.zero(state.coarse.ptr, kFieldSlices * cells);
 
-  Grid grid = sliceGrid(state.coarse.ptr, n);
+  Grid grid = fieldGrid(state.coarse.ptr, n);
   grid.riverPoints = state.river.ptr;
   grid.riverCount = static_cast<int32_t>(river.size() / 3);
-  float* const snapshot = slice(state.coarse.ptr, cells, kSnapshotSlice);
+  float* const snapshot = fieldSlice(state.coarse.ptr, n, kSnapshotSlice);
 
   cellPass(dev, Kernel::Gen, grid, gen, ero);
   cellPass(dev, Kernel::River, grid, gen, ero);
@@ -216,10 +183,10 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   const int m = std::min(s.renderResolution, kMaxRenderResolution);
   if (m > n) {
     const size_t fineCells = static_cast<size_t>(m) * static_cast<size_t>(m);
-    if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return false;
+    if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return decline(state, "allocate");
     dev.zero(state.fine.ptr, kFieldSlices * fineCells);
 
-    Grid fine = sliceGrid(state.fine.ptr, m);
+    Grid fine = fieldGrid(state.fine.ptr, m);
     const GenC fineGen = makeGenC(s, m, deviceSculpt);
     const EroC fineEro = makeEroC(s, fineGen);
     KernelArgs up;
@@ -229,7 +196,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
     up.up = makeUpC(s, n, m, grid.height, grid.waterSum, snapshot, grid.riverMask);
     dev.launch(Kernel::Up, cellGeometry(m), kCellBlockDim, up);
 
-    float* const fineSnapshot = slice(state.fine.ptr, fineCells, kSnapshotSlice);
+    float* const fineSnapshot = fieldSlice(state.fine.ptr, m, kSnapshotSlice);
     dev.copy(fineSnapshot, fine.height, fineCells);
     thermalIterations(dev, fine, fineGen, fineEro, s.detailErosion);
 
@@ -250,7 +217,10 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
     downloadResult(dev, grid, snapshot, result);
   }
 
-  if (dev.lastError()) return false;
+  // The one error check of the whole run; a failure is named by its first failing operation.
+  const char* failed = dev.failedOperation();
+  if (dev.lastError()) return decline(state, failed ? failed : "unknown operation");
+  state.failure[0] = '\0';
   result.onGpu = 1;
   std::strncpy(result.device, state.deviceName, sizeof(result.device) - 1);
   result.device[sizeof(result.device) - 1] = '\0';
@@ -265,7 +235,7 @@ bool solveOnDevice(Device& dev, GpuState& state, const SolveSettings& s, SolveRe
   try {
     return runSolve(dev, state, s, result);
   } catch (const std::bad_alloc&) {
-    return false;
+    return decline(state, "host memory");
   }
 }
 

@@ -5,16 +5,12 @@
 
 #include <cstddef>
 
+#include "solver/field_layout.h"
 #include "solver/gpu/device.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
 
 namespace trn::gpu {
 
-// Slices of a field buffer of 18 n^2 floats: 0..15 the Grid buffers height..riverMask,
-// 16 the height snapshot (later the height change), 17 dropFlow.
-inline constexpr int kFieldSlices = 18;
-inline constexpr int kSnapshotSlice = 16;
-inline constexpr int kDropFlowSlice = 17;
 // Droplets per kDrop launch, and threads per block of kDrop and of the per-cell kernels.
 inline constexpr uint32_t kDropBatch = 262144;
 inline constexpr uint32_t kDropBlock = 256;
@@ -31,8 +27,11 @@ struct DeviceBuffer {
 struct GpuState {
   int available = -1;  // -1 not probed, 0 no usable device, 1 usable
   char deviceName[128] = {};
-  DeviceBuffer coarse;  // 18 N^2 floats of the coarse grid
-  DeviceBuffer fine;    // 18 M^2 floats of the refined grid
+  // Why the last solve declined: the first operation that failed (a kernel's name for a
+  // launch), "no usable device" or "host memory"; empty after a solve that succeeded.
+  char failure[64] = {};
+  DeviceBuffer coarse;  // field storage of the coarse grid, kFieldSlices N^2 floats
+  DeviceBuffer fine;    // field storage of the refined grid, kFieldSlices M^2 floats
   DeviceBuffer river;   // river polyline triples
   DeviceBuffer sculpt;  // copy of the sculpt grid
 };
@@ -49,13 +48,11 @@ bool growBuffer(Device& dev, DeviceBuffer& buf, size_t floats);
 void releaseBuffers(Device& dev, GpuState& state);
 
 // The whole solve on dev. True: every field of result but solveMs is filled, onGpu = 1 and
-// device = the device name. False: nothing in result may be relied on.
+// device = the device name. False: nothing in result may be relied on, and state.failure names
+// what failed.
 bool solveOnDevice(Device& dev, GpuState& state, const SolveSettings& s, SolveResult& result);
 
 // The state behind solveGpu and releaseGpuBuffers (solve_gpu.cpp).
 GpuState& processGpuState();
-
-// Grid record over the 18 slices of a field buffer of n^2 floats per slice (no river).
-Grid sliceGrid(float* base, int n);
 
 }  // namespace trn::gpu

@@ -16,7 +16,7 @@ SimDevice::~SimDevice() {
 bool SimDevice::deviceCount(int& count) {
   ++countCalls;
   if (countFails) {
-    fail();
+    fail("deviceCount");
     return false;
   }
   count = devices;
@@ -26,7 +26,7 @@ bool SimDevice::deviceCount(int& count) {
 bool SimDevice::deviceProperties(int device, char (&out)[256]) {
   ++propertiesCalls;
   if (propertiesFail || device < 0 || device >= devices) {
-    fail();
+    fail("deviceProperties");
     return false;
   }
   std::memset(out, 0, sizeof(out));
@@ -37,7 +37,7 @@ bool SimDevice::deviceProperties(int device, char (&out)[256]) {
 float* SimDevice::allocate(size_t floats) {
   ++allocateCalls;
   if (allocateCalls == failAllocationAt || floats == 0) {
-    fail();
+    fail("allocate");
     return nullptr;
   }
   float* p = new float[floats];
@@ -51,7 +51,7 @@ void SimDevice::release(float* p) {
   ++releases;
   auto it = live_.find(p);
   if (it == live_.end()) {
-    fail();
+    fail("release");
     return;
   }
   delete[] it->first;
@@ -68,25 +68,25 @@ bool SimDevice::inside(const float* p, size_t floats) const {
 
 void SimDevice::zero(float* p, size_t floats) {
   ++zeros;
-  if (!inside(p, floats)) return fail();
+  if (!inside(p, floats)) return fail("zero");
   std::fill(p, p + floats, 0.0f);
 }
 
 void SimDevice::upload(float* dst, const float* src, size_t floats) {
   ++uploads;
-  if (!src || !inside(dst, floats)) return fail();
+  if (!src || !inside(dst, floats)) return fail("upload");
   std::copy(src, src + floats, dst);
 }
 
 void SimDevice::download(float* dst, const float* src, size_t floats) {
   ++downloads;
-  if (!dst || !inside(src, floats)) return fail();
+  if (!dst || !inside(src, floats)) return fail("download");
   std::copy(src, src + floats, dst);
 }
 
 void SimDevice::copy(float* dst, const float* src, size_t floats) {
   ++copies;
-  if (!inside(dst, floats) || !inside(src, floats)) return fail();
+  if (!inside(dst, floats) || !inside(src, floats)) return fail("copy");
   std::memmove(dst, src, floats * sizeof(float));
 }
 
@@ -96,22 +96,16 @@ void SimDevice::launch(Kernel k, Dim3 grid, Dim3 block, const KernelArgs& args) 
   // An injected failure or a configuration the runtime would reject: the launch is skipped.
   if (static_cast<int>(launches.size()) == failLaunchAt || grid.x == 0 || grid.y == 0 ||
       grid.z == 0 || threads == 0 || threads > 1024) {
-    return fail();
+    return fail(kernelName(k));
   }
-  if (!executeKernels) return;
-  for (uint32_t bz = 0; bz < grid.z; ++bz)
-    for (uint32_t by = 0; by < grid.y; ++by)
-      for (uint32_t bx = 0; bx < grid.x; ++bx)
-        for (uint32_t tz = 0; tz < block.z; ++tz)
-          for (uint32_t ty = 0; ty < block.y; ++ty)
-            for (uint32_t tx = 0; tx < block.x; ++tx)
-              simulateThread(k, Dim3{bx, by, bz}, block, Dim3{tx, ty, tz}, args);
+  if (executeKernels) simulateLaunch(k, grid, block, args);
 }
 
 bool SimDevice::lastError() {
   ++lastErrorCalls;
   const bool e = error_;
   error_ = false;
+  failed_ = nullptr;
   return e;
 }
 

@@ -14,8 +14,8 @@
 
 namespace trn::gpu {
 
-// Runs thread (block, thread) of kernel k as the CUDA kernel would (sim_kernels.cpp).
-void simulateThread(Kernel k, Dim3 block, Dim3 blockDim, Dim3 thread, const KernelArgs& a);
+// Runs every thread of a launch of kernel k as the CUDA kernel would (sim_kernels.cpp).
+void simulateLaunch(Kernel k, Dim3 grid, Dim3 block, const KernelArgs& a);
 
 class SimDevice final : public Device {
  public:
@@ -47,6 +47,7 @@ class SimDevice final : public Device {
   void copy(float* dst, const float* src, size_t floats) override;
   void launch(Kernel k, Dim3 grid, Dim3 block, const KernelArgs& args) override;
   bool lastError() override;
+  const char* failedOperation() const override { return failed_; }
 
   // Records.
   int countCalls = 0;
@@ -74,13 +75,16 @@ class SimDevice final : public Device {
  private:
   // True when [p, p + floats) lies inside one live allocation.
   bool inside(const float* p, size_t floats) const;
-  void fail() {
+  // Records an error of operation op (the first one since lastError() is kept).
+  void fail(const char* op) {
+    if (!error_) failed_ = op;
     error_ = true;
     ++errorsRecorded;
   }
 
   std::map<const float*, size_t> live_;
   bool error_ = false;
+  const char* failed_ = nullptr;
 };
 
 }  // namespace trn::gpu

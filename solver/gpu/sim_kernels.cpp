@@ -1,7 +1,9 @@
-// One thread of each kernel on the CPU, for the simulated device: the same index arithmetic,
-// bounds checks and per-cell calls as the CUDA kernels in the .cu files of this folder.
+// Kernel launches on the CPU, for the simulated device: every thread of the launch geometry in
+// index order, each with the index arithmetic, bounds check and per-cell call of its CUDA kernel,
+// all expanded from kernel_list.h like the kernels themselves.
 #include "solver/droplets.h"
 #include "solver/generation.h"
+#include "solver/gpu/kernel_list.h"
 #include "solver/gpu/sim_device.h"
 #include "solver/hydraulic.h"
 #include "solver/pipeline.h"
@@ -11,61 +13,35 @@
 
 namespace trn::gpu {
 
-void simulateThread(Kernel k, Dim3 block, Dim3 blockDim, Dim3 thread, const KernelArgs& a) {
-  if (k == Kernel::Drop) {
-    const uint32_t t = block.x * blockDim.x + thread.x;
-    if (t < a.count) dropRun(a.offset + t, a.grid, a.drop);
-    return;
-  }
-  const int x = static_cast<int>(block.x * blockDim.x + thread.x);
-  const int y = static_cast<int>(block.y * blockDim.y + thread.y);
-  const Grid& g = a.grid;
-  if (x >= g.n || y >= g.n) return;
+namespace {
+
+// thread(ix, iy) for every thread of the launch: blocks, then threads within a block, each in
+// z, y, x order; (ix, iy) is the thread's global index as a kernel computes it.
+template <typename Thread>
+void forEachThread(Dim3 grid, Dim3 block, const Thread& thread) {
+  for (uint32_t bz = 0; bz < grid.z; ++bz)
+    for (uint32_t by = 0; by < grid.y; ++by)
+      for (uint32_t bx = 0; bx < grid.x; ++bx)
+        for (uint32_t tz = 0; tz < block.z; ++tz)
+          for (uint32_t ty = 0; ty < block.y; ++ty)
+            for (uint32_t tx = 0; tx < block.x; ++tx) thread(bx * block.x + tx, by * block.y + ty);
+}
+
+}  // namespace
+
+void simulateLaunch(Kernel k, Dim3 grid, Dim3 block, const KernelArgs& a) {
+  // The kernel's parameters are taken from a once per launch, as the launch passes them.
   switch (k) {
-    case Kernel::Gen:
-      genCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::River:
-      riverCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::Flux:
-      fluxCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::Water:
-      waterCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::Erode:
-      erodeCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::Advect:
-      advectCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::DropClamp:
-      dropClampCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::TOut:
-      tOutCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::TIn:
-      tInCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::Smooth:
-      smoothCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::Dep:
-      depCell(x, y, g, a.gen, a.ero);
-      break;
-    case Kernel::Up:
-      upCell(x, y, g, a.gen, a.coarseGen, a.up);
-      break;
-    case Kernel::FineOut:
-      fineOutCell(x, y, g, a.field);
-      break;
-    case Kernel::UpFlow:
-      upFlowCell(x, y, g, a.field, a.coarseN, a.ratio);
-      break;
-    case Kernel::Drop:
-      break;
+#define TRN_SIMULATE(id, shape, function)                                         \
+  case Kernel::id:                                                                \
+    [&](TRN_##shape##_PARAMS) {                                                   \
+      forEachThread(grid, block, [&](uint32_t ix, [[maybe_unused]] uint32_t iy) { \
+        TRN_##shape##_RUN(function, ix, iy)                                       \
+      });                                                                         \
+    }(TRN_##shape##_ARGS(a));                                                     \
+    break;
+    TRN_KERNEL_LIST(TRN_SIMULATE)
+#undef TRN_SIMULATE
   }
 }
 

@@ -1,9 +1,9 @@
 // solveGpu and releaseGpuBuffers over the process-wide GPU state: the CUDA device when the
 // build has CUDA; without it there is no device and solveGpu always returns false.
-#include "solver/gpu/gpu_buffers.h"
+#include "solver/solve.h"
 #include "solver/gpu/gpu_probe.h"
 #include "solver/gpu/gpu_solve.h"
-#include "solver/records.h"
+#include "solver/solve.h"
 
 #if GEOLUME_HAVE_CUDA
 #include "solver/gpu/cuda_device.h"

@@ -9,7 +9,6 @@
 #include "brush/dab.h"
 #include "brush_fixture.h"
 #include "host/chunk_io.h"
-#include "solver/records.h"
 
 namespace {
 

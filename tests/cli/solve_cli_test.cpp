@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "solver/generation.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
+#include "solver/solve_key.h"
 #include "tests/cli/cli_run.h"
 
 namespace fs = std::filesystem;

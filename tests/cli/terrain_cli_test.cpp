@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "solver/records.h"
+#include "solver/settings.h"
+#include "solver/solve_key.h"
 #include "tests/cli/cli_run.h"
 
 namespace fs = std::filesystem;

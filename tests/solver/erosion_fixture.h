@@ -11,7 +11,8 @@
 
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
+#include "tests/solver/settings_fixture.h"
 
 namespace trn::testing {
 
@@ -21,7 +22,7 @@ struct TestGrid {
   int n = 0;
 
   explicit TestGrid(int size) : n(size) {
-    EXPECT_TRUE(buffer.allocate(size, kGridSlices + 1));
+    EXPECT_TRUE(buffer.allocate(size, kFieldSlices));
     g = buffer.grid();
   }
   size_t cells() const { return static_cast<size_t>(n) * n; }
@@ -34,21 +35,13 @@ struct TestGrid {
   // Copies every field of `other` (same size) into this grid; pointer roles are taken from the
   // other grid's current height/heightAlt order.
   void assign(const TestGrid& other) {
-    std::memcpy(buffer.slice(0), other.buffer.slice(0),
-                sizeof(float) * cells() * (kGridSlices + 1));
+    std::memcpy(buffer.slice(0), other.buffer.slice(0), sizeof(float) * cells() * (kFieldSlices));
     g = buffer.grid();
     if (other.g.height != other.buffer.slice(0)) std::swap(g.height, g.heightAlt);
     g.riverPoints = other.g.riverPoints;
     g.riverCount = other.g.riverCount;
   }
 };
-
-// Settings of a small, lively terrain: default parameters at resolution n.
-inline SolveSettings smallSettings(int n) {
-  SolveSettings s;
-  s.resolution = n;
-  return s;
-}
 
 inline void generate(TestGrid& t, const GenC& g) {
   t.fill(t.g.height, [&](int x, int y) { return cellHeight(x, y, g); });

@@ -1,7 +1,6 @@
 // Droplet erosion: the droplet count, one-thread determinism, water bookkeeping on flat ground,
 // no pick-up without an erosion rate, the depth clamp, and the random numbers.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 
@@ -12,12 +11,7 @@ namespace {
 
 using trn::testing::TestGrid;
 
-// Restores the OpenMP thread count when a test changes it.
-struct ThreadCount {
-  int saved = omp_get_max_threads();
-  explicit ThreadCount(int n) { omp_set_num_threads(n); }
-  ~ThreadCount() { omp_set_num_threads(saved); }
-};
+using trn::testing::ThreadCount;
 
 TEST(Droplets, CountIsThousandsPer512Squared) {
   EXPECT_EQ(trn::dropletCount(200, 512), 200000);
@@ -40,7 +34,7 @@ struct DropletGrid {
   SolveSettings s;
   trn::GenC gc;
   trn::DropC dc;
-  explicit DropletGrid(int n) : s(trn::testing::smallSettings(n)) {
+  explicit DropletGrid(int n) : s(trn::testing::defaultSettings(n)) {
     s.height = 400.0f;
     gc = makeGenC(s, n);
     dc = makeDropC(s, gc);
@@ -86,6 +80,19 @@ TEST(Droplets, FlatGroundKeepsItsHeightAndCountsTheWater) {
   }
   for (size_t i = 0; i < t.cells(); ++i) ASSERT_EQ(t.g.height[i], 5.0f);
   EXPECT_NEAR(std::pow(0.98, 48), 0.379, 1e-3);
+}
+
+TEST(Droplets, HeightsThatAreNoNumbersEndEveryDropletAtItsFirstStep) {
+  // A NaN gradient gives a NaN direction and position; the droplet must end there rather than
+  // convert that position to a cell index.
+  const int n = 48;
+  DropletGrid d(n);
+  TestGrid t(n);
+  t.fill(t.g.height, [](int, int) { return NAN; });
+  const int64_t count = 500;
+  EXPECT_EQ(runDroplets(t.g, d.dc, count), static_cast<uint64_t>(count));
+  for (uint32_t k = 0; k < 20; ++k) EXPECT_EQ(trn::dropRun(k, t.g, d.dc), 1u) << k;
+  EXPECT_EQ(trn::testing::fieldSum(t.g.dropFlow, t.cells()), 0.0);
 }
 
 TEST(Droplets, WithoutErosionRateNothingMoves) {

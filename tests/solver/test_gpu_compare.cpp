@@ -13,7 +13,8 @@
 
 #include "solver/gpu/gpu_solve.h"
 #include "solver/gpu/sim_device.h"
-#include "solver/records.h"
+#include "solver/solve.h"
+#include "tests/solver/settings_fixture.h"
 
 namespace {
 
@@ -26,16 +27,9 @@ struct CompareCase {
   bool oneThread;  // droplets: the CPU loop then runs the droplets in order
 };
 
+// A new terrain's rates and shape; each case switches on what it compares.
 SolveSettings baseSettings() {
-  SolveSettings s;  // a new terrain's rates and shape
-  s.resolution = 37;
-  s.erosionIters = 0;
-  s.thermalIters = 0;
-  s.smoothIters = 0;
-  s.droplets = 0;
-  s.detailErosion = 0;
-  s.renderResolution = 0;
-  return s;
+  return trn::testing::quietSettings(37);
 }
 
 std::vector<float> riverSamples(int n) {
@@ -91,10 +85,10 @@ TEST_P(GpuMatchesCpu, BitIdenticalFields) {
   c.setup(s);
 
   SolveResult cpu;
-  const int threads = omp_get_max_threads();
-  if (c.oneThread) omp_set_num_threads(1);
-  solveCpu(s, cpu);
-  omp_set_num_threads(threads);
+  {
+    const trn::testing::ThreadCount threads(c.oneThread ? 1 : omp_get_max_threads());
+    solveCpu(s, cpu);
+  }
 
   SimDevice dev;
   GpuState state;

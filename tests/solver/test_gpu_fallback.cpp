@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "solver/gpu/fallback.h"
-#include "solver/gpu/gpu_buffers.h"
+#include "solver/solve.h"
 #include "solver/gpu/gpu_solve.h"
 #include "solver/gpu/sim_device.h"
-#include "solver/records.h"
+#include "solver/solve.h"
+#include "tests/solver/settings_fixture.h"
 
 namespace {
 
@@ -18,12 +19,9 @@ using trn::gpu::GpuState;
 using trn::gpu::SimDevice;
 
 SolveSettings fallbackSettings() {
-  SolveSettings s;
-  s.resolution = 24;
+  SolveSettings s = trn::testing::quietSettings(24);
   s.erosionIters = 2;
   s.thermalIters = 1;
-  s.droplets = 0;
-  s.detailErosion = 0;
   s.useGPU = true;
   return s;
 }

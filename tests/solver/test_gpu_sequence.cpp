@@ -9,7 +9,8 @@
 
 #include "solver/gpu/gpu_solve.h"
 #include "solver/gpu/sim_device.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
+#include "tests/solver/settings_fixture.h"
 
 namespace {
 
@@ -19,19 +20,13 @@ using trn::gpu::Kernel;
 using trn::gpu::SimDevice;
 using trn::gpu::solveOnDevice;
 
+// Stages are switched on by each test.
 SolveSettings smallSettings(int n) {
-  SolveSettings s;
-  s.resolution = n;
+  SolveSettings s = trn::testing::quietSettings(n);
   s.size = 1000.0f;
   s.height = 200.0f;
   s.featureSize = 250.0f;
   s.useGPU = true;
-  // Stages are switched on by each test.
-  s.erosionIters = 0;
-  s.thermalIters = 0;
-  s.smoothIters = 0;
-  s.droplets = 0;
-  s.detailErosion = 0;
   return s;
 }
 
@@ -321,6 +316,80 @@ TEST(GpuFailure, AFailedLaunchFailsTheSolveButKeepsEveryBuffer) {
     EXPECT_TRUE(solveOnDevice(dev, state, s, r));
     EXPECT_EQ(dev.allocateCalls, 0);
   }
+}
+
+TEST(GpuFailure, ADeclinedSolveNamesItsFirstFailingOperation) {
+  struct Case {
+    const char* what;
+    int devices;
+    int failAllocationAt;
+    std::vector<int> failLaunches;  // launches (1-based) that fail, in order
+    std::string want;
+  };
+  // Launch order of the case's settings: kGen, kRiver, 2 x (kFlux, kWater, kErode, kAdvect),
+  // kTOut, kTIn, kDep.
+  const Case cases[] = {
+      {"first launch", 1, 0, {1}, "kGen"},
+      {"third launch", 1, 0, {3}, "kFlux"},
+      {"second hydraulic kErode", 1, 0, {9}, "kErode"},
+      {"thermal, then kDep", 1, 0, {11}, "kTOut"},
+      {"last launch", 1, 0, {13}, "kDep"},
+      {"coarse buffer", 1, 1, {}, "allocate"},
+      {"no device", 0, 0, {}, "no usable device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimDevice dev;
+    dev.devices = c.devices;
+    dev.executeKernels = false;
+    dev.failAllocationAt = c.failAllocationAt;
+    if (!c.failLaunches.empty()) dev.failLaunchAt = c.failLaunches.front();
+    GpuState state;
+    SolveResult r;
+    SolveSettings s = smallSettings(16);
+    s.erosionIters = 2;
+    s.thermalIters = 1;
+    EXPECT_FALSE(solveOnDevice(dev, state, s, r));
+    EXPECT_EQ(std::string(state.failure), c.want);
+    if (c.devices == 0) continue;
+
+    // A solve that succeeds clears the failure.
+    dev.failAllocationAt = 0;
+    dev.failLaunchAt = 0;
+    EXPECT_TRUE(solveOnDevice(dev, state, s, r));
+    EXPECT_STREQ(state.failure, "");
+  }
+}
+
+TEST(GpuFailure, TheFirstOfSeveralFailuresIsTheOneNamed) {
+  SimDevice dev;
+  float* p = dev.allocate(4);
+  EXPECT_EQ(dev.failedOperation(), nullptr);
+  dev.download(nullptr, p, 4);  // no host memory to download into
+  dev.upload(p, nullptr, 4);
+  dev.launch(Kernel::Gen, trn::gpu::Dim3{0, 1, 1}, trn::gpu::Dim3{16, 16, 1}, {});  // empty grid
+  EXPECT_EQ(dev.errorsRecorded, 3);
+  EXPECT_STREQ(dev.failedOperation(), "download");
+  EXPECT_TRUE(dev.lastError());
+  EXPECT_EQ(dev.failedOperation(), nullptr);
+  dev.launch(Kernel::TIn, trn::gpu::Dim3{1, 1, 1}, trn::gpu::Dim3{64, 32, 1}, {});  // 2048 threads
+  EXPECT_STREQ(dev.failedOperation(), "kTIn");
+}
+
+TEST(KernelList, NamesAreTheKernelsOfNamespaceTrn) {
+  const std::pair<Kernel, const char*> table[] = {
+      {Kernel::Gen, "kGen"},     {Kernel::River, "kRiver"},         {Kernel::Flux, "kFlux"},
+      {Kernel::Water, "kWater"}, {Kernel::Erode, "kErode"},         {Kernel::Advect, "kAdvect"},
+      {Kernel::Drop, "kDrop"},   {Kernel::DropClamp, "kDropClamp"}, {Kernel::TOut, "kTOut"},
+      {Kernel::TIn, "kTIn"},     {Kernel::Smooth, "kSmooth"},       {Kernel::Dep, "kDep"},
+      {Kernel::Up, "kUp"},       {Kernel::FineOut, "kFineOut"},     {Kernel::UpFlow, "kUpFlow"},
+  };
+  int order = 0;
+  for (const auto& [k, name] : table) {
+    EXPECT_STREQ(trn::gpu::kernelName(k), name);
+    EXPECT_EQ(static_cast<int>(k), order++) << name;  // pipeline order
+  }
+  EXPECT_STREQ(trn::gpu::kernelName(static_cast<Kernel>(order)), "?");
 }
 
 // --- droplets -------------------------------------------------------------------------------

@@ -29,7 +29,7 @@ void referenceIteration(trn::Grid& g, const trn::GenC& gc, const trn::EroC& e) {
 
 TEST(Hydraulic, FirstIterationOnlyRains) {
   const int n = 24;
-  SolveSettings s = trn::testing::smallSettings(n);
+  SolveSettings s = trn::testing::defaultSettings(n);
   const trn::GenC gc = makeGenC(s, n);
   trn::EroC e = makeEroC(s, gc);
   e.riverRain = s.rain * 60.0f;  // as with a river: extra rain in proportion to coverage
@@ -56,7 +56,7 @@ TEST(Hydraulic, FirstIterationOnlyRains) {
 TEST(Hydraulic, WaterNeverLeavesThroughTheBorder) {
   // A bowl tilted towards the x = 0 edge, no evaporation: every drop of rain stays in the grid.
   const int n = 20, iters = 40;
-  SolveSettings s = trn::testing::smallSettings(n);
+  SolveSettings s = trn::testing::defaultSettings(n);
   s.evaporation = 0.0f;
   const trn::GenC gc = makeGenC(s, n);
   const trn::EroC e = makeEroC(s, gc);
@@ -86,7 +86,7 @@ TEST(Hydraulic, SwitchesThatLeaveTheGroundAlone) {
   for (const Case c : {Case{"capacity 0", 0.05f, 0.0f}, Case{"rain 0", 0.0f, 0.8f}}) {
     SCOPED_TRACE(c.name);
     const int n = 24;
-    SolveSettings s = trn::testing::smallSettings(n);
+    SolveSettings s = trn::testing::defaultSettings(n);
     s.rain = c.rain;
     s.capacity = c.capacity;
     const trn::GenC gc = makeGenC(s, n);
@@ -106,7 +106,7 @@ TEST(Hydraulic, SwitchesThatLeaveTheGroundAlone) {
 TEST(Hydraulic, FlatGroundOnlyAccumulatesWater) {
   // Evaporation 0.5 keeps 75 % of the water per iteration before the rain.
   const int n = 16;
-  SolveSettings s = trn::testing::smallSettings(n);
+  SolveSettings s = trn::testing::defaultSettings(n);
   s.evaporation = 0.5f;
   const trn::GenC gc = makeGenC(s, n);
   const trn::EroC e = makeEroC(s, gc);
@@ -193,7 +193,7 @@ TEST(Hydraulic, CpuPassesMatchThePerCellFunctions) {
   };
   for (const Case c : {Case{37, 0, 25, false}, Case{40, 5, 25, true}, Case{16, 0, 3, true}}) {
     SCOPED_TRACE(c.n);
-    SolveSettings s = trn::testing::smallSettings(c.n);
+    SolveSettings s = trn::testing::defaultSettings(c.n);
     s.rain = 0.05f;
     s.strata = c.strata;
     s.strataHardness = 0.7f;
@@ -224,7 +224,7 @@ TEST(Hydraulic, AdvectPassMatchesThePerCellFunctionForAnyVelocity) {
   // Velocities far beyond what the water pass produces send the back-trace outside the 3 x 3
   // block the vectorised interior sampler reads; the pass must still sample like advectCell.
   const int n = 20;
-  SolveSettings s = trn::testing::smallSettings(n);
+  SolveSettings s = trn::testing::defaultSettings(n);
   const trn::GenC gc = makeGenC(s, n);
   const trn::EroC e = makeEroC(s, gc);
   TestGrid fast(n), plain(n);

@@ -1,7 +1,5 @@
 // Landform shapes and shaping steps on hand-checkable cases, the strata factor, and the frame
 // of cellHeight (clamp, height scale, sculpt offset, resolution independence).
-#include "solver/landform.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,7 +8,8 @@
 #include <vector>
 
 #include "solver/generation.h"
-#include "solver/records.h"
+#include "solver/kernel_records.h"
+#include "solver/landform.h"
 
 namespace {
 

@@ -1,14 +1,13 @@
 // Value noise (lattice values, fade, derivatives) and the warped fractal sum (anti-alias fade,
 // slope damping, ridge blend, normalisation).
-#include "solver/noise.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
-#include "solver/records.h"
+#include "solver/kernel_records.h"
+#include "solver/noise.h"
 
 namespace {
 

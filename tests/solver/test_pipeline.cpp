@@ -2,7 +2,6 @@
 // whichever height buffer is current after odd and even swap counts, refinement only above N,
 // thread-count independence without droplets, and the empty result of a failed allocation.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,31 +11,18 @@
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
 #include "solver/pipeline.h"
+#include "solver/solve.h"
 #include "solver/thermal.h"
 #include "tests/solver/erosion_fixture.h"
 
 namespace {
 
-struct ThreadCount {
-  int saved = omp_get_max_threads();
-  explicit ThreadCount(int n) { omp_set_num_threads(n); }
-  ~ThreadCount() { omp_set_num_threads(saved); }
-};
+using trn::testing::ThreadCount;
 
 struct AllocLimit {
   explicit AllocLimit(size_t bytes) { trn::setGridAllocLimit(bytes); }
   ~AllocLimit() { trn::setGridAllocLimit(std::numeric_limits<size_t>::max()); }
 };
-
-SolveSettings quiet(int n) {
-  SolveSettings s;
-  s.resolution = n;
-  s.erosionIters = 0;
-  s.droplets = 0;
-  s.thermalIters = 0;
-  s.smoothIters = 0;
-  return s;
-}
 
 std::vector<float> generated(const SolveSettings& s) {
   const int n = s.resolution;
@@ -75,7 +61,7 @@ std::vector<float> riverAcross(int n) {
 }
 
 TEST(Pipeline, NothingSwitchedOnReturnsTheGeneratedHeights) {
-  const SolveSettings s = quiet(40);
+  const SolveSettings s = trn::testing::quietSettings(40);
   SolveResult r;
   solveCpu(s, r);
   ASSERT_EQ(r.resolution, 40);
@@ -90,7 +76,7 @@ TEST(Pipeline, NothingSwitchedOnReturnsTheGeneratedHeights) {
 }
 
 TEST(Pipeline, HeightChangeStartsAfterTheRiverCut) {
-  SolveSettings s = quiet(48);
+  SolveSettings s = trn::testing::quietSettings(48);
   s.riverSamples = riverAcross(48);
   SolveResult carved;
   solveCpu(s, carved);
@@ -118,7 +104,7 @@ TEST(Pipeline, OddAndEvenSwapCountsReturnTheFinalHeights) {
   // Smoothing passes against a plain box mean of the generated heights.
   for (int passes : {1, 2, 3}) {
     SCOPED_TRACE(passes);
-    SolveSettings s = quiet(24);
+    SolveSettings s = trn::testing::quietSettings(24);
     s.smoothIters = passes;
     SolveResult r;
     solveCpu(s, r);
@@ -145,7 +131,7 @@ TEST(Pipeline, OddAndEvenSwapCountsReturnTheFinalHeights) {
   // Thermal iterations: one and two swaps against the per-cell passes run here.
   for (int iters : {1, 2}) {
     SCOPED_TRACE(iters);
-    SolveSettings s = quiet(24);
+    SolveSettings s = trn::testing::quietSettings(24);
     s.height = 800.0f;
     s.thermalIters = iters;
     SolveResult r;
@@ -167,8 +153,7 @@ TEST(Pipeline, OddAndEvenSwapCountsReturnTheFinalHeights) {
 
 TEST(Pipeline, RenderResolutionAtOrBelowNIsTheViewportSolve) {
   const ThreadCount one(1);
-  SolveSettings s;
-  s.resolution = 40;
+  SolveSettings s = trn::testing::defaultSettings(40);
   s.riverSamples = riverAcross(40);
   SolveResult view, same, below;
   solveCpu(s, view);
@@ -190,8 +175,7 @@ TEST(Pipeline, RenderResolutionAtOrBelowNIsTheViewportSolve) {
 }
 
 TEST(Pipeline, ThreadCountOnlyMattersThroughDroplets) {
-  SolveSettings s;
-  s.resolution = 64;
+  SolveSettings s = trn::testing::defaultSettings(64);
   s.erosionIters = 20;
   s.droplets = 0;
   s.riverSamples = riverAcross(64);
@@ -219,7 +203,7 @@ TEST(Pipeline, ThreadCountOnlyMattersThroughDroplets) {
 }
 
 TEST(Pipeline, DropletsThatTruncateToNoneChangeNothing) {
-  SolveSettings s = quiet(16);
+  SolveSettings s = trn::testing::quietSettings(16);
   s.erosionIters = 3;
   SolveResult none, truncated;
   solveCpu(s, none);
@@ -229,13 +213,13 @@ TEST(Pipeline, DropletsThatTruncateToNoneChangeNothing) {
 }
 
 TEST(Pipeline, FailedAllocationGivesAnEmptyResult) {
-  SolveSettings s = quiet(64);
+  SolveSettings s = trn::testing::quietSettings(64);
   s.renderResolution = 128;
   const size_t coarse = 18u * 64 * 64 * sizeof(float);
   for (size_t limit : {size_t{1024}, coarse}) {
     SCOPED_TRACE(limit);
     SolveResult r;
-    solveCpu(quiet(32), r);  // a previous result must not survive
+    solveCpu(trn::testing::quietSettings(32), r);  // a previous result must not survive
     ASSERT_EQ(r.resolution, 32);
     const AllocLimit cap(limit);
     solveCpu(s, r);

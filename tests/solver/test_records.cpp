@@ -1,15 +1,18 @@
 // Kernel record layouts, the record builders with their clamps, the settings clamps and the
 // solve cache key.
-#include "solver/records.h"
-
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
 #include <vector>
+
+#include "solver/kernel_records.h"
+#include "solver/settings.h"
+#include "solver/solve_key.h"
 
 namespace {
 
@@ -158,6 +161,80 @@ TEST(SettingsClamps, ResolutionAndSize) {
     EXPECT_EQ(s.resolution, c.wantResolution) << c.resolution;
     EXPECT_EQ(s.size, c.wantSize) << c.size;
   }
+}
+
+TEST(SettingsClamps, EveryFieldIntoItsRange) {
+  const SolveSettings defaults;
+  enum Want { kDefault, kLow, kHigh, kSame };
+  const std::pair<float, Want> floats[] = {
+      {NAN, kDefault}, {INFINITY, kHigh}, {-INFINITY, kLow}, {3e38f, kHigh},
+      {-3e38f, kLow},  {-1e6f, kLow},     {1e30f, kHigh},    {defaults.size, kSame}};
+  for (const trn::FloatFieldRange& r : trn::floatFieldRanges()) {
+    ASSERT_LT(r.lo, r.hi) << r.name;
+    const float def = defaults.*r.field;
+    EXPECT_TRUE(def >= r.lo && def <= r.hi) << r.name << ": the default lies inside";
+    const float inside[] = {r.lo, r.hi, def, r.lo + (r.hi - r.lo) * 0.375f};
+    for (float v : inside) {
+      SolveSettings s;
+      s.*r.field = v;
+      clampSolveSettings(s);
+      EXPECT_EQ(std::bit_cast<uint32_t>(s.*r.field), std::bit_cast<uint32_t>(v)) << r.name;
+    }
+    for (const auto& [v, want] : floats) {
+      if (want == kSame) continue;
+      SolveSettings s;
+      s.*r.field = v;
+      clampSolveSettings(s);
+      // A NaN size becomes its lower bound, 1, like a size below it.
+      const bool nanSize = std::isnan(v) && r.field == &SolveSettings::size;
+      const float expect = want == kLow || nanSize ? r.lo : (want == kHigh ? r.hi : def);
+      EXPECT_EQ(s.*r.field, expect) << r.name << " = " << v;
+    }
+  }
+  for (const trn::IntFieldRange& r : trn::intFieldRanges()) {
+    ASSERT_LT(r.lo, r.hi) << r.name;
+    const int def = defaults.*r.field;
+    EXPECT_TRUE(def >= r.lo && def <= r.hi) << r.name << ": the default lies inside";
+    for (int v : {r.lo, r.hi, def}) {
+      SolveSettings s;
+      s.*r.field = v;
+      clampSolveSettings(s);
+      EXPECT_EQ(s.*r.field, v) << r.name;
+    }
+    const std::pair<int, int> outside[] = {{INT_MIN, r.outsideToDefault ? def : r.lo},
+                                           {r.lo - 1, r.outsideToDefault ? def : r.lo},
+                                           {r.hi + 1, r.outsideToDefault ? def : r.hi},
+                                           {INT_MAX, r.outsideToDefault ? def : r.hi}};
+    for (const auto& [v, want] : outside) {
+      SolveSettings s;
+      s.*r.field = v;
+      clampSolveSettings(s);
+      EXPECT_EQ(s.*r.field, want) << r.name << " = " << v;
+    }
+  }
+}
+
+TEST(SettingsClamps, SettingsInsideTheirRangesPassUnchanged) {
+  // The key covers every field a solve reads, bit for bit.
+  SolveSettings s;
+  s.riverSamples = {-5.0f, 3e38f, NAN, 2.0f};  // the river samples are the caller's
+  s.sculptRevision = -7;
+  SolveSettings clamped = s;
+  clampSolveSettings(clamped);
+  EXPECT_EQ(solveKey(clamped), solveKey(s));
+  s.resolution = 300, s.size = 2, s.height = 3, s.featureSize = 4, s.seed = 5, s.octaves = 6;
+  s.ridge = 0.7f, s.warp = 0.8f, s.offsetX = 9, s.offsetY = -10, s.erosionIters = 11;
+  s.rain = 0.12f, s.capacity = 13 * 0.5f, s.erodeRate = 0.14f, s.depositRate = 0.15f;
+  s.evaporation = 0.16f, s.thermalIters = 17, s.talus = 18, s.riverWidth = 19, s.riverDepth = 20;
+  s.type = 4, s.heightCurve = 2.2f, s.terraces = 23, s.terraceSharp = 0.24f, s.plateau = 0.25f;
+  s.island = 0.26f, s.strata = 27, s.strataHardness = 0.28f, s.smoothIters = 29;
+  s.droplets = 31, s.dropRadius = 3, s.dropErode = 0.33f, s.dropDeposit = 0.34f;
+  s.dropInertia = 0.35f, s.dropCapacity = 3.6f, s.terraceTilt = 37, s.terraceDir = -38;
+  s.terraceNoise = 0.39f, s.renderResolution = 1024, s.detailAmount = 0.41f;
+  s.detailErosion = 42;
+  clamped = s;
+  clampSolveSettings(clamped);
+  EXPECT_EQ(solveKey(clamped), solveKey(s));
 }
 
 TEST(MakeGenC, DerivesFromCellSize) {

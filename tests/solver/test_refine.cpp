@@ -40,6 +40,31 @@ TEST(SampleCubic, ExactAtGridPointsAndLinearOnRamps) {
   EXPECT_EQ(trn::sampleCubic(b.data(), n, 8.0f, 9.0f), b[8 + 8 * n]);
 }
 
+TEST(SampleCubic, AnyCoordinateReadsInsideTheGrid) {
+  // The field sits inside a guard of NaN: a read outside the grid would show as a NaN result
+  // (or as an address-sanitizer report).
+  const int n = 9;
+  const std::vector<float> b = field(n, bumpy);
+  std::vector<float> guarded(3 * b.size(), NAN);
+  std::copy(b.begin(), b.end(), guarded.begin() + static_cast<long>(b.size()));
+  const float* f = guarded.data() + b.size();
+  struct Case {
+    float fx, fy;
+    float want;  // the border cell the coordinate lands on
+  };
+  const Case cases[] = {{3e38f, 2.0f, b[8 + 2 * n]}, {-3e38f, 5.0f, b[0 + 5 * n]},
+                        {4.0f, 3e38f, b[4 + 8 * n]}, {1.0f, -3e38f, b[1]},
+                        {2e9f, -2e9f, b[8]},         {-1e6f, 1e6f, b[8 * n]}};
+  for (const Case& c : cases)
+    EXPECT_EQ(trn::sampleCubic(f, n, c.fx, c.fy), c.want) << c.fx << ", " << c.fy;
+  // An infinite or NaN coordinate has no fraction: the sample is NaN, but the reads stay on the
+  // grid (which only the sanitizer build can tell apart from a read of the guard).
+  for (float v : {NAN, INFINITY, -INFINITY}) {
+    EXPECT_TRUE(std::isnan(trn::sampleCubic(f, n, v, 3.0f))) << v;
+    EXPECT_TRUE(std::isnan(trn::sampleCubic(f, n, 3.0f, v))) << v;
+  }
+}
+
 struct Coarse {
   int n;
   std::vector<float> height, water, change, river, flow;
@@ -61,7 +86,7 @@ TEST(Refine, FineCellsOnCoarseCellsTakeTheCoarseValues) {
   const int nc = 17, nf = 33;
   for (float amount : {0.0f, 1.0f}) {
     SCOPED_TRACE(amount);
-    SolveSettings s = trn::testing::smallSettings(nc);
+    SolveSettings s = trn::testing::defaultSettings(nc);
     s.detailAmount = amount;
     s.detailErosion = 0;
     const trn::GenC gc = makeGenC(s, nc);
@@ -91,7 +116,7 @@ TEST(Refine, FineCellsOnCoarseCellsTakeTheCoarseValues) {
 
 TEST(Refine, BilinearFieldsStayInTheCoarseRange) {
   const int nc = 17, nf = 61;
-  SolveSettings s = trn::testing::smallSettings(nc);
+  SolveSettings s = trn::testing::defaultSettings(nc);
   s.detailErosion = 3;
   const trn::GenC gc = makeGenC(s, nc);
   const Coarse c = coarseFields(nc);

@@ -29,7 +29,7 @@ TEST(RiverPolyline, BedIsTheRunningMinimumOfTheSurfaceLessTheDepth) {
   };
   for (const Case c : {Case{"depth 12", 12.0f}, Case{"depth 0", 0.0f}}) {
     SCOPED_TRACE(c.name);
-    SolveSettings s = trn::testing::smallSettings(64);
+    SolveSettings s = trn::testing::defaultSettings(64);
     s.riverDepth = c.depth;
     const trn::GenC g = makeGenC(s, 64);
     // A wavy path across the grid, partly outside it.
@@ -62,7 +62,7 @@ TEST(RiverPolyline, BedIsTheRunningMinimumOfTheSurfaceLessTheDepth) {
 }
 
 TEST(RiverPolyline, UphillSplineKeepsTheBedOfItsStart) {
-  SolveSettings s = trn::testing::smallSettings(32);
+  SolveSettings s = trn::testing::defaultSettings(32);
   s.type = 4;  // volcano: the ground rises towards the centre
   const trn::GenC g = makeGenC(s, 32);
   const std::vector<float> p = buildRiverPolyline({0.0f, 0.0f, 10.0f, 10.0f, 15.5f, 15.5f}, g);
@@ -127,7 +127,7 @@ TEST(RiverCarve, GroundBelowTheBedAndNoRiver) {
 
 TEST(RiverCarve, ChannelJustOutsideTheGridCutsTheBorder) {
   const int n = 16;
-  SolveSettings s = trn::testing::smallSettings(n);
+  SolveSettings s = trn::testing::defaultSettings(n);
   const trn::GenC g0 = makeGenC(s, n);
   TestGrid t(n);
   trn::testing::generate(t, g0);
@@ -149,7 +149,7 @@ TEST(RiverCarve, CpuPassMatchesThePerCellFunction) {
   // The CPU pass runs the segment search across whole rows; it must give riverCell's values.
   for (int n : {17, 48}) {
     SCOPED_TRACE(n);
-    SolveSettings s = trn::testing::smallSettings(n);
+    SolveSettings s = trn::testing::defaultSettings(n);
     s.riverWidth = 60.0f;
     const trn::GenC g = makeGenC(s, n);
     std::vector<float> samples;

@@ -22,7 +22,7 @@ trn::EroC talusRecord(float talusTan) {
 TEST(Thermal, ConservesMaterialAlsoAtTheBorder) {
   for (int n : {17, 32}) {
     SCOPED_TRACE(n);
-    SolveSettings s = trn::testing::smallSettings(n);
+    SolveSettings s = trn::testing::defaultSettings(n);
     s.height = 900.0f;  // steep: most slopes exceed the talus line
     const trn::GenC gc = makeGenC(s, n);
     const trn::EroC e = makeEroC(s, gc);
@@ -90,7 +90,7 @@ TEST(Smoothing, AveragesTheCellsInsideTheGrid) {
 TEST(Thermal, CpuPassesMatchThePerCellFunctions) {
   for (int n : {16, 33}) {
     SCOPED_TRACE(n);
-    SolveSettings s = trn::testing::smallSettings(n);
+    SolveSettings s = trn::testing::defaultSettings(n);
     s.height = 700.0f;
     const trn::GenC gc = makeGenC(s, n);
     const trn::EroC e = makeEroC(s, gc);

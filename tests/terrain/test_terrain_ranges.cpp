@@ -11,7 +11,7 @@
 
 #include "host/scene.h"
 #include "solver/gpu/fallback.h"
-#include "solver/gpu/gpu_buffers.h"
+#include "solver/solve.h"
 #include "solver/gpu/sim_device.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"

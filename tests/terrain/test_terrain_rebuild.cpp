@@ -16,6 +16,7 @@
 #include "host/texmap.h"
 #include "common/class_ids.h"
 #include "solver/grid_buffer.h"
+#include "solver/solve_key.h"
 #include "terrain/paint_resample.h"
 #include "terrain/terrain_create.h"
 #include "terrain/terrain_object.h"
@@ -260,7 +261,7 @@ TEST(TerrainRebuild, SolveSettingsAreClampedAndCopied) {
     EXPECT_EQ(s.renderResolution, 0);
     EXPECT_TRUE(valid.IsForever());
   }
-  // Other fields are copied unchanged, outside their ranges too.
+  // Other fields are copied unchanged inside their parameter's range and limited to it outside.
   q.t->pblock->SetValue(kTalus, 0, 99.0f);
   q.t->pblock->SetValue(kDroplets, 0, 123);
   q.t->sculptGrid.assign(kSculptCells, 0.0f);
@@ -269,7 +270,7 @@ TEST(TerrainRebuild, SolveSettingsAreClampedAndCopied) {
   bool cap;
   float capDepth, snow;
   q.t->buildSolveSettings(0, s, valid, cap, capDepth, snow);
-  EXPECT_EQ(s.talus, 99.0f);
+  EXPECT_EQ(s.talus, 85.0f);
   EXPECT_EQ(s.droplets, 123);
   EXPECT_EQ(s.sculptGrid, q.t->sculptGrid.data());
   EXPECT_EQ(s.sculptRes, 1024);

@@ -1,38 +1,20 @@
-// Builders of the kernel records from SolveSettings, the clamps applied when settings are
-// filled, and the solve cache key (FNV-1a style over the little-endian bytes of the inputs,
-// with a non-standard start value).
-#include "solver/records.h"
+// Builders of the kernel records from SolveSettings: cell size, unit conversions (degrees to
+// radians, scene units to cell units) and the clamps of the few fields a kernel could not use
+// as given.
+#include "solver/kernel_records.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 constexpr float kDegToRad = 0.0174533f;
-constexpr uint64_t kKeyStart = 0x14650fb0739d0383ull;
-constexpr uint64_t kKeyPrime = 0x100000001b3ull;
 
 float cellSize(const SolveSettings& s, int n) {
   return s.size / static_cast<float>(std::max(n - 1, 1));
 }
 
-// Folds the four little-endian bytes of a 32-bit value into the key.
-template <typename T>
-void hashWord(uint64_t& h, T value) {
-  static_assert(sizeof(T) == 4);
-  unsigned char b[4];
-  std::memcpy(b, &value, 4);
-  for (unsigned char c : b) h = (h ^ c) * kKeyPrime;
-}
-
 }  // namespace
-
-void clampSolveSettings(SolveSettings& s) {
-  // The bound first: a NaN size (from a damaged scene, say) becomes 1 as well.
-  s.size = std::max(1.0f, s.size);
-  s.resolution = std::max(std::min(s.resolution, 2048), 16);
-}
 
 trn::GenC makeGenC(const SolveSettings& s, int n, const float* sculpt) {
   const float cell = cellSize(s, n);
@@ -119,57 +101,4 @@ trn::UpC makeUpC(const SolveSettings& s, int coarseN, int fineN, const float* co
   u.coarseChange = coarseChange;
   u.coarseRiver = coarseRiver;
   return u;
-}
-
-uint64_t solveKey(const SolveSettings& s) {
-  uint64_t h = kKeyStart;
-  // Fields 1 to 20.
-  hashWord(h, s.resolution);
-  hashWord(h, s.size);
-  hashWord(h, s.height);
-  hashWord(h, s.featureSize);
-  hashWord(h, s.seed);
-  hashWord(h, s.octaves);
-  hashWord(h, s.ridge);
-  hashWord(h, s.warp);
-  hashWord(h, s.offsetX);
-  hashWord(h, s.offsetY);
-  hashWord(h, s.erosionIters);
-  hashWord(h, s.rain);
-  hashWord(h, s.capacity);
-  hashWord(h, s.erodeRate);
-  hashWord(h, s.depositRate);
-  hashWord(h, s.evaporation);
-  hashWord(h, s.thermalIters);
-  hashWord(h, s.talus);
-  hashWord(h, s.riverWidth);
-  hashWord(h, s.riverDepth);
-  // Fields 22 to 30 (useGPU, field 21, is folded in by the caller).
-  hashWord(h, s.type);
-  hashWord(h, s.heightCurve);
-  hashWord(h, s.terraces);
-  hashWord(h, s.terraceSharp);
-  hashWord(h, s.plateau);
-  hashWord(h, s.island);
-  hashWord(h, s.strata);
-  hashWord(h, s.strataHardness);
-  hashWord(h, s.smoothIters);
-  // Fields 40 to 42, then the sculpt revision.
-  hashWord(h, s.renderResolution);
-  hashWord(h, s.detailAmount);
-  hashWord(h, s.detailErosion);
-  hashWord(h, s.sculptRevision);
-  // Fields 31 to 39.
-  hashWord(h, s.droplets);
-  hashWord(h, s.dropRadius);
-  hashWord(h, s.dropErode);
-  hashWord(h, s.dropDeposit);
-  hashWord(h, s.dropInertia);
-  hashWord(h, s.dropCapacity);
-  hashWord(h, s.terraceTilt);
-  hashWord(h, s.terraceDir);
-  hashWord(h, s.terraceNoise);
-  hashWord(h, static_cast<int32_t>(s.sculptGrid != nullptr ? 1 : 0));
-  for (float f : s.riverSamples) hashWord(h, f);
-  return h;
 }

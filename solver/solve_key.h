@@ -1,0 +1,11 @@
+// The 64-bit cache key of a solve: callers compare it (XOR useGPU) with the key stored beside a
+// result to decide whether a new solve is needed.
+#pragma once
+
+#include <cstdint>
+
+#include "solver/settings.h"
+
+// Key over the inputs of a solve; useGPU, the sculpt resolution and the sculpt grid's contents
+// are not hashed (an edit of the sculpt grid reaches the key through the sculpt revision).
+uint64_t solveKey(const SolveSettings& s);
