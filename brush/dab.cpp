@@ -17,6 +17,10 @@ namespace brush {
 
 namespace {
 
+// Paint dabs taller than this many rows share their rows among a thread team; smaller ones (and
+// every sculpt dab) stay on the calling thread.
+constexpr int kParallelDabRows = 64;
+
 // trunc of x as an index; values far outside any grid (and NaN) are held where they cannot
 // overflow and lie off every grid.
 int truncIndex(float x) {
@@ -119,7 +123,7 @@ void paintDab(TerrainObject& t, const DabShape& s, const DabWeight weight, int m
   uint8_t* texels = t.paintTexelsForEdit().data();
   const size_t r = static_cast<size_t>(s.r);
   const int x0 = s.x0, x1 = s.x1, y0 = s.y0, y1 = s.y1;
-#pragma omp parallel for schedule(static) if (y1 - y0 > 64)
+#pragma omp parallel for schedule(static) if (y1 - y0 > kParallelDabRows)
   for (int y = y0; y <= y1; ++y) {
     const DabWeight wt = weight;  // a local the byte stores below cannot reach
     int first, last;
