@@ -158,17 +158,20 @@ bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* error) {
   s.WriteValue(GetCOREInterface()->GetTime());
   s.EndChunk();
 
-  const std::vector<uint8_t>& payload = s.bytes();
-  uint64_t length = payload.size();
-  uint64_t hash = fnv1a(payload.data(), payload.size());
-  out.assign(kPreambleBytes + payload.size() + 8, 0);
+  sceneFileFromPayload(s.bytes().data(), s.bytes().size(), out);
+  return true;
+}
+
+void sceneFileFromPayload(const uint8_t* payload, size_t size, std::vector<uint8_t>& out) {
+  uint64_t length = size;
+  uint64_t hash = fnv1a(payload, size);
+  out.assign(kPreambleBytes + size + 8, 0);
   uint8_t* p = out.data();
   std::memcpy(p, kMagic, sizeof kMagic);
   std::memcpy(p + 8, &kFormatVersion, 4);
   std::memcpy(p + 12, &length, 8);
-  if (length) std::memcpy(p + kPreambleBytes, payload.data(), length);
+  if (length) std::memcpy(p + kPreambleBytes, payload, length);
   std::memcpy(p + kPreambleBytes + length, &hash, 8);
-  return true;
 }
 
 namespace {

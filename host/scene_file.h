@@ -19,6 +19,10 @@ GEOLUME_HOST_API bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* e
 GEOLUME_HOST_API bool loadSceneFromBytes(const uint8_t* data, size_t size,
                                          std::string* error = nullptr,
                                          std::vector<std::string>* clamped = nullptr);
+// The file bytes around a payload of chunks: what saveSceneToBytes writes around the chunks it
+// makes, and what tools that make payloads of their own (the fuzz targets) wrap them in.
+GEOLUME_HOST_API void sceneFileFromPayload(const uint8_t* payload, size_t size,
+                                           std::vector<uint8_t>& out);
 
 // Scene files are written by the application from saveSceneToBytes, whole or not at all.
 GEOLUME_HOST_API bool loadScene(const std::string& path, std::string* error = nullptr,

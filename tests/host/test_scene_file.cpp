@@ -166,6 +166,37 @@ TEST_F(SceneFileTest, DamagedFilesFailAndChangeNothing) {
   EXPECT_EQ(theHold().undoCount(), 1);
 }
 
+// The frame sceneFileFromPayload puts around a payload is the saver's own, and a payload that
+// is changed and framed again passes the file checks (it fails, if at all, in the chunks).
+TEST_F(SceneFileTest, FramedPayloadIsTheSavedFile) {
+  buildScene();
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(saveSceneToBytes(good));
+  const std::vector<uint8_t> payload(good.begin() + 20, good.end() - 8);
+  std::vector<uint8_t> framed;
+  sceneFileFromPayload(payload.data(), payload.size(), framed);
+  EXPECT_EQ(framed, good);
+
+  const std::string saved = describeScene();
+  const struct {
+    size_t drop;  // bytes cut from the payload's end
+    bool loads;
+  } cases[] = {{0, true}, {1, false}, {payload.size(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drop);
+    theScene().clear();
+    sceneFileFromPayload(payload.data(), payload.size() - c.drop, framed);
+    ASSERT_EQ(framed.size(), payload.size() - c.drop + 28);
+    std::string error;
+    EXPECT_EQ(loadSceneFromBytes(framed.data(), framed.size(), &error), c.loads) << error;
+    if (c.loads) {
+      EXPECT_EQ(describeScene(), saved);
+    } else {
+      EXPECT_EQ(error, "scene file is damaged");
+    }
+  }
+}
+
 // A file whose checksum is right but whose chunks are not: the chunk reader still refuses it.
 TEST_F(SceneFileTest, StructurallyBrokenPayloadFails) {
   auto wrap = [](const std::vector<uint8_t>& payload) {
