@@ -14,7 +14,9 @@
 #include "host/hold.h"
 #include "host/scene.h"
 #include "host/scene_file.h"
-#include "shell/class_descs.h"
+#include "material/terrain_map_desc.h"
+#include "scatter/scatter_desc.h"
+#include "terrain/terrain_desc.h"
 
 namespace {
 

@@ -20,7 +20,9 @@
 #include "host/scene_file.h"
 #include "host/shape.h"
 #include "scatter/terrain_scatter.h"
-#include "shell/class_descs.h"
+#include "material/terrain_map_desc.h"
+#include "scatter/scatter_desc.h"
+#include "terrain/terrain_desc.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
 

@@ -47,8 +47,18 @@ void boundForSpeed(SolveSettings& s) {
   s.renderResolution = wrapAbove(s.renderResolution, kMaxRenderResolution);
 }
 
+// The settings being solved, for the report of a failure.
+const SolveSettings* gCurrent = nullptr;
+
 [[noreturn]] void fail(const char* path, const char* what, size_t index, float value) {
   std::fprintf(stderr, "fuzz_solve: %s: %s[%zu] = %g\n", path, what, index, double(value));
+  if (gCurrent) {
+    std::fprintf(stderr, "fuzz_solve: settings after the clamp:");
+#define GEOLUME_PRINT_FIELD(f) std::fprintf(stderr, " " #f "=%.9g", double(gCurrent->f));
+    GEOLUME_SOLVE_SCALARS(GEOLUME_PRINT_FIELD)
+#undef GEOLUME_PRINT_FIELD
+    std::fprintf(stderr, " riverPoints=%zu\n", gCurrent->riverSamples.size() / 3);
+  }
   std::abort();
 }
 
@@ -85,6 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SolveSettings& s = in.settings;
   clampSolveSettings(s);
   boundForSpeed(s);
+  // The terrain hands the solve only bounded, finite sculpt offsets (its loader bounds them).
+  for (float& v : in.sculpt) v = boundedSculptOffset(v);
+  gCurrent = &s;
 
   SolveResult cpu;
   solveCpu(s, cpu);

@@ -55,6 +55,15 @@ struct SolveSettings {
   int sculptRevision = 1;  // a new terrain starts at revision 1
 };
 
+// Sculpt offsets a solve takes: finite and within +-kMaxSculptOffset scene units (the height range
+// of a terrain). Whoever reads offsets from outside (a scene file) brings them into range first.
+constexpr float kMaxSculptOffset = 1000000.0f;
+// NaN becomes 0; values past the range stop at its ends.
+inline float boundedSculptOffset(float v) {
+  if (v >= -kMaxSculptOffset) return v <= kMaxSculptOffset ? v : kMaxSculptOffset;
+  return v < -kMaxSculptOffset ? -kMaxSculptOffset : 0.0f;
+}
+
 struct SolveResult {
   int resolution = 0;
   std::vector<float> height;

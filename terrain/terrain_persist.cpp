@@ -32,8 +32,12 @@ bool paintNeedsSaving(const std::vector<uint8_t>& texels) {
 void loadSculpt(TerrainObject& t, ILoad* in) {
   t.sculptGrid.assign(kSculptCells, 0.0f);
   if (in->CurChunkLength() != kSculptBytes) return;
-  if (in->Read(t.sculptGrid.data(), kSculptBytes) != IOResult::kOk)
+  if (in->Read(t.sculptGrid.data(), kSculptBytes) != IOResult::kOk) {
     t.sculptGrid.assign(kSculptCells, 0.0f);
+    return;
+  }
+  // A damaged or hand-made chunk may hold any bits: the solve takes only finite offsets.
+  for (float& v : t.sculptGrid) v = boundedSculptOffset(v);
 }
 
 void loadOldPaint(TerrainObject& t, ILoad* in) {

@@ -245,3 +245,28 @@ TEST(TerrainPersist, SceneFileKeepsParametersRiverAndHandWork) {
 }
 
 }  // namespace
+
+namespace {
+
+// Offsets that are not numbers or past the terrain's height range load bounded, so no scene file
+// can hand the solve an offset that makes its heights infinite; ordinary offsets load as saved.
+TEST(TerrainPersist, SculptOffsetsLoadFiniteAndBounded) {
+  const float cases[][2] = {{NAN, 0.0f},
+                            {INFINITY, kMaxSculptOffset},
+                            {-INFINITY, -kMaxSculptOffset},
+                            {3e38f, kMaxSculptOffset},
+                            {-2e7f, -kMaxSculptOffset},
+                            {-4.25f, -4.25f},
+                            {kMaxSculptOffset, kMaxSculptOffset}};
+  std::vector<float> grid(kSculptCells, 1.5f);
+  for (size_t i = 0; i < std::size(cases); ++i) grid[i * 1000] = cases[i][0];
+  std::vector<uint8_t> bytes(kSculptBytes);
+  std::memcpy(bytes.data(), grid.data(), kSculptBytes);
+  TerrainObject t;
+  loadInto(t, fileOf({{kSculpt, bytes}}));
+  ASSERT_EQ(t.sculptGrid.size(), kSculptCells);
+  for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(t.sculptGrid[i * 1000], cases[i][1]) << i;
+  EXPECT_EQ(t.sculptGrid[1], 1.5f);
+}
+
+}  // namespace
