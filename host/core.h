@@ -1,13 +1,20 @@
 // The host's core interface: current time, animate mode, view redraws, and the way to the
-// scene, render state, message loop and message/script log. One per process, main thread only.
+// scene, render state, message loop, message/script log, command modes and viewports. One per
+// process, main thread only.
 #pragma once
 
 #include "host/api.h"
+#include "host/command_mode.h"
 #include "host/interval.h"
 #include "host/message_loop.h"
 #include "host/render_state.h"
 #include "host/scene.h"
 #include "host/ui_log.h"
+#include "host/viewport.h"
+
+// How views are redrawn: quickly while the mouse drags, fully otherwise.
+constexpr int kRedrawInteractive = 2;
+constexpr int kRedrawNormal = 8;
 
 class GEOLUME_HOST_API Interface {
  public:
@@ -18,17 +25,21 @@ class GEOLUME_HOST_API Interface {
   void SetAnimateMode(bool on) { animate_ = on; }
 
   // Views are drawn by whoever shows them; the host counts the requests.
-  void RedrawViews(TimeValue t) {
+  void RedrawViews(TimeValue t, int flags = kRedrawNormal) {
     ++redraws_;
     lastRedrawTime_ = t;
+    lastRedrawFlags_ = flags;
   }
   int redrawCount() const { return redraws_; }
   TimeValue lastRedrawTime() const { return lastRedrawTime_; }
+  int lastRedrawFlags() const { return lastRedrawFlags_; }
 
   Scene& scene() { return theScene(); }
   RenderState& renderState() { return render_; }
   bool IsRenderActive() const { return render_.IsRenderActive(); }
   MessageLoop& messageLoop() { return theMessageLoop(); }
+  CommandModeStack& commandModes() { return commandModes_; }
+  Viewports& viewports() { return viewports_; }
   UiLog& ui() { return theUiLog(); }
 
  private:
@@ -36,7 +47,10 @@ class GEOLUME_HOST_API Interface {
   bool animate_ = false;
   int redraws_ = 0;
   TimeValue lastRedrawTime_ = 0;
+  int lastRedrawFlags_ = 0;
   RenderState render_;
+  CommandModeStack commandModes_;
+  Viewports viewports_;
 };
 
 GEOLUME_HOST_API Interface* GetCOREInterface();

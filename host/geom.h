@@ -10,6 +10,12 @@ struct Point2 {
   float x = 0, y = 0;
 };
 
+// A point on the screen in whole pixels, x to the right and y down from a window's top left.
+struct IPoint2 {
+  int x = 0, y = 0;
+  constexpr bool operator==(const IPoint2&) const = default;
+};
+
 struct Point3 {
   float x = 0, y = 0, z = 0;
   constexpr Point3() = default;

@@ -39,6 +39,15 @@ Box3 SimpleObject2::GetWorldBoundBox(TimeValue t, const Matrix3& tm) {
   return mesh.boundingBox(tm);
 }
 
+bool SimpleObject2::IntersectRay(TimeValue t, const Ray& ray, float& at, Point3& normal) {
+  UpdateMesh(t);
+  RayHit hit;
+  if (!mesh.intersectRay(ray, hit)) return false;
+  at = hit.at;
+  normal = hit.normal;
+  return true;
+}
+
 RefResult SimpleObject2::NotifyRefChanged(const Interval&, ReferenceTarget*, PartID&,
                                           RefMessage message) {
   if (message == RefMessage::kChange) {

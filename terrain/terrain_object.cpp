@@ -33,6 +33,7 @@ TerrainObject::TerrainObject() {
 TerrainObject::~TerrainObject() {
   forgetMaterialRefresh(this);
   forgetEditedTerrain(this);
+  forgetBrushTarget(this);
   DeleteAllRefs();
 }
 
