@@ -34,6 +34,7 @@ TerrainObject::TerrainObject() {
 TerrainObject::~TerrainObject() {
   forgetMaterialRefresh(this);
   forgetEditedTerrain(this);
+  forgetBrushTarget(this);
   if (markItem) {
     // A viewport may still hold the item: it must find no terrain behind it.
     markItem->terrain = nullptr;
