@@ -35,7 +35,8 @@ void showTerrain(const TerrainSession& session) {
 
 BrushView::BrushView(const TerrainSession& session) {
   const TimeValue t = GetCOREInterface()->GetTime();
-  const Box3 box = meshObjectOf(session).GetLocalBoundBox(t);
+  Box3 box;
+  meshObjectOf(session).GetLocalBoundBox(t, session.node, nullptr, box);
   size_ = terrainSize(session);
   if (box.IsEmpty() || !(size_ > 0.0f))
     throw CommandError("the terrain has no mesh to show in a viewport");
