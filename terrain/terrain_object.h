@@ -209,3 +209,8 @@ void forgetMaterialRefresh(TerrainObject* terrain);
 // Whether terrain waits for a refresh, and the timer id (0 when none runs).
 bool materialRefreshPending(const TerrainObject* terrain);
 uint32_t materialRefreshTimer();
+
+// Where every terrain's solves report their progress (null: nowhere). The plug-in's data
+// interface sets it for a host application that shows progress; main thread only.
+void setSolveProgressSink(const SolveProgress* progress);
+const SolveProgress* solveProgressSink();
