@@ -1,11 +1,12 @@
 // The host's core interface: current time, animate mode, view redraws, and the way to the
-// scene, render state and render view, message loop, message/script log and viewports. One per
-// process, main thread only.
+// scene, render state and render view, message loop, message/script log, viewports and progress
+// bar. One per process, main thread only.
 #pragma once
 
 #include "host/api.h"
 #include "host/interval.h"
 #include "host/message_loop.h"
+#include "host/progress.h"
 #include "host/render_state.h"
 #include "host/render_view.h"
 #include "host/scene.h"
@@ -36,6 +37,7 @@ class GEOLUME_HOST_API Interface {
   RenderViewSettings& renderView() { return renderView_; }
   MessageLoop& messageLoop() { return theMessageLoop(); }
   UiLog& ui() { return theUiLog(); }
+  ProgressBar& progress() { return theProgressBar(); }
 
  private:
   TimeValue time_ = 0;
