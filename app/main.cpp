@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "app/cli_common.h"
+#include "host/file_output.h"
+#include "io/atomic_write.h"
 
 namespace {
 
@@ -57,6 +59,10 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files the host writes for the plug-in (bitmap output) appear whole or not at all.
+  setHostFileOutput([](const std::string& path, const HostFileFill& fill) {
+    geolume::io::writeFileAtomic(path, fill);
+  });
   CLI::App app{"geolume: procedural eroded terrain from the command line"};
   app.name("geolume");
   app.footer("Example: geolume --set terrain.type=1 --set terrain.seed=7 status\n"

@@ -1,5 +1,5 @@
-// Bitmaps and their PNG output. A row of the bitmap becomes 16-bit big-endian RGB for the
-// encoder one row at a time, so output needs only one row of scratch beside the bitmap.
+// Bitmaps and their PNG output. Rows of the bitmap become 16-bit big-endian RGB in the encoder's
+// own row scratch as it asks for them, so output needs no second copy of the bitmap.
 #include "host/bitmap.h"
 
 #include <algorithm>
@@ -51,9 +51,8 @@ bool Bitmap::Write(const BitmapInfo& info) {
   }
   std::string encodeError;
   const auto fill = [&](std::ostream& out) {
-    std::vector<uint8_t> row(pngRowBytes(PngLayout::kRgb16, width_));
-    const auto rows = [&](int y) {
-      uint8_t* p = row.data();
+    const auto rows = [&](int y, uint8_t* scratch) {
+      uint8_t* p = scratch;
       for (int x = 0; x < width_; ++x) {
         const BitmapPixel& c = pixel(x, y);
         for (uint16_t v : {c.r, c.g, c.b}) {
@@ -61,7 +60,7 @@ bool Bitmap::Write(const BitmapInfo& info) {
           *p++ = static_cast<uint8_t>(v & 0xff);
         }
       }
-      return static_cast<const uint8_t*>(row.data());
+      return static_cast<const uint8_t*>(scratch);
     };
     const auto sink = [&](const uint8_t* data, size_t length) {
       out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length));

@@ -1,6 +1,6 @@
-// PNG through libpng's sequential reader and writer. libpng reports errors by longjmp, so each
-// libpng call sequence runs in a function whose own locals are plain data; the C++ containers it
-// fills live in the caller's frame.
+// PNG reading through libpng's sequential reader (libpng reports errors by longjmp, so its call
+// sequence runs in a function whose own locals are plain data; the C++ containers it fills live
+// in the caller's frame), and 8-bit pictures through the encoder of host/png_encode.h.
 #include "host/png_image.h"
 
 #include <png.h>
@@ -73,100 +73,6 @@ bool fail(std::string* error, const std::string& text) {
   return false;
 }
 
-// What the encoder's C callbacks reach: the caller's row source and byte sink. A sink that
-// refuses bytes stops the encoding through libpng's error path.
-struct EncodeJob {
-  const PngRowSource* rows;
-  const PngByteSink* sink;
-};
-
-void writeToSink(png_structp png, png_bytep data, size_t length) {
-  const auto* job = static_cast<const EncodeJob*>(png_get_io_ptr(png));
-  if (!(*job->sink)(data, length)) png_error(png, "the output refused the data");
-}
-
-void flushNothing(png_structp) {}
-
-struct PngLayoutInfo {
-  int depth;
-  int type;
-  bool bgr;
-  bool srgb;
-};
-
-PngLayoutInfo layoutInfo(PngLayout layout) {
-  switch (layout) {
-    case PngLayout::kGrey8:
-      return {8, PNG_COLOR_TYPE_GRAY, false, false};
-    case PngLayout::kGrey16:
-      return {16, PNG_COLOR_TYPE_GRAY, false, false};
-    case PngLayout::kBgr8:
-      return {8, PNG_COLOR_TYPE_RGB, true, false};
-    case PngLayout::kRgb16:
-      return {16, PNG_COLOR_TYPE_RGB, false, false};
-    case PngLayout::kSrgbGrey8:
-      return {8, PNG_COLOR_TYPE_GRAY, false, true};
-    case PngLayout::kSrgbRgb8:
-      return {8, PNG_COLOR_TYPE_RGB, false, true};
-    case PngLayout::kSrgbRgba8:
-      return {8, PNG_COLOR_TYPE_RGB_ALPHA, false, true};
-  }
-  return {8, PNG_COLOR_TYPE_GRAY, false, false};
-}
-
-int filterMask(PngFilters filters) {
-  switch (filters) {
-    case PngFilters::kNone:
-      return PNG_FILTER_NONE;
-    case PngFilters::kSub:
-      return PNG_FILTER_SUB;
-    case PngFilters::kUp:
-      return PNG_FILTER_UP;
-    case PngFilters::kPaeth:
-      return PNG_FILTER_PAETH;
-    case PngFilters::kAdaptive:
-      return PNG_ALL_FILTERS;
-  }
-  return PNG_ALL_FILTERS;
-}
-
-// The libpng write sequence; its locals are plain data (see the note at the top).
-bool writeRows(int width, int height, PngLayout layout, const PngEncoding& encoding,
-               const EncodeJob& job, PngError& err) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, onError, onWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  const PngLayoutInfo li = layoutInfo(layout);
-  png_set_write_fn(png, const_cast<EncodeJob*>(&job), writeToSink, flushNothing);
-  // Large deflate output blocks: fewer, bigger writes to the sink.
-  png_set_compression_buffer_size(png, 1u << 20);
-  png_set_compression_level(png, encoding.level);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, filterMask(encoding.filters));
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height),
-               li.depth, li.type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (li.srgb) png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-  if (encoding.linear) png_set_gAMA(png, info, 1.0);
-  png_write_info(png, info);
-  if (li.bgr) png_set_bgr(png);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = (*job.rows)(y);
-    if (!row) png_error(png, "the image has no row here");
-    png_write_row(png, const_cast<png_bytep>(row));
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 bool readPng(const std::string& path, FloatImage& image, std::string* error) {
@@ -200,23 +106,6 @@ bool readPng(const std::string& path, FloatImage& image, std::string* error) {
   return true;
 }
 
-size_t pngRowBytes(PngLayout layout, int width) {
-  const PngLayoutInfo li = layoutInfo(layout);
-  const int channels = li.type == PNG_COLOR_TYPE_GRAY ? 1 : li.type == PNG_COLOR_TYPE_RGB ? 3 : 4;
-  return static_cast<size_t>(width) * static_cast<size_t>(channels) * (li.depth / 8);
-}
-
-bool encodePng(int width, int height, PngLayout layout, const PngEncoding& encoding,
-               const PngRowSource& rows, const PngByteSink& sink, std::string* error) {
-  if (width <= 0 || height <= 0) return fail(error, "bad image size for PNG");
-  if (encoding.level < 0 || encoding.level > 9) return fail(error, "bad PNG compression level");
-  PngError err;
-  const EncodeJob job{&rows, &sink};
-  if (!writeRows(width, height, layout, encoding, job, err))
-    return fail(error, std::string("cannot encode PNG: ") + (err.text[0] ? err.text : "libpng"));
-  return true;
-}
-
 bool encodePng8(int width, int height, int channels, const uint8_t* pixels,
                 std::vector<uint8_t>& out, std::string* error) {
   out.clear();
@@ -228,7 +117,7 @@ bool encodePng8(int width, int height, int channels, const uint8_t* pixels,
   const size_t rowBytes = pngRowBytes(layout, width);
   return encodePng(
       width, height, layout, PngEncoding{},
-      [&](int y) { return pixels + rowBytes * static_cast<size_t>(y); },
+      [&](int y, uint8_t*) { return pixels + rowBytes * static_cast<size_t>(y); },
       [&](const uint8_t* data, size_t length) {
         out.insert(out.end(), data, data + length);
         return true;

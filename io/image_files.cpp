@@ -1,5 +1,6 @@
-// PNG rows stream from the caller's buffer through the host's encoder straight into the
-// temporary file; raw and text files are converted in blocks of at most 64 KiB.
+// PNG rows go from the caller's buffer through the host's encoder (deflated in parallel bands)
+// straight into the temporary file; raw and text files are converted in blocks of at most
+// 64 KiB.
 #include "io/image_files.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ bool writePng(const std::string& path, int width, int height, int channels, int 
       [&](std::ostream& out) {
         const bool encoded = encodePng(
             width, height, layout, encoding,
-            [&](int y) { return pixels + stride * static_cast<size_t>(y); },
+            [&](int y, uint8_t*) { return pixels + stride * static_cast<size_t>(y); },
             [&](const uint8_t* data, size_t length) {
               writeBytes(out, data, length);
               return static_cast<bool>(out);

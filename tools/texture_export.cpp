@@ -373,7 +373,8 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
   try {
     node.EvalWorldState(t_);
     terrain_.UpdateMesh(t_);
-    terrain_.renderSolve(t_, std::min(r_ + 1, trn::kMaxRenderResolution));
+    times_.push_back({stage_, 0.0, 0.0});
+    timedFill([&] { terrain_.renderSolve(t_, std::min(r_ + 1, trn::kMaxRenderResolution)); });
 
     stage_ = "material update";
     map_.Reset();

@@ -32,7 +32,8 @@ struct ExportStepTime {
 
 struct ExportRun {
   std::string report;
-  std::vector<ExportStepTime> steps;  // the steps that ran, in order
+  // The render-detail solve, then the steps that ran, in order.
+  std::vector<ExportStepTime> steps;
 };
 
 // Bounds of a run. A buffer larger than maxBufferBytes counts as one that cannot be allocated
