@@ -50,6 +50,7 @@ CommandRun setupTools(CLI::App& command) {
   gMasksCommand->add_option("V", gToolsMasks.v, "Terrain coordinate along local Y (0..1)")
       ->required();
   gMasksCommand->fallthrough();
+  command.footer("Example: geolume tools masks 0.25 0.75");
   return &runTools;
 }
 
