@@ -1,5 +1,6 @@
 // geolume status: rebuilds the session's terrain and prints the status line its Tools rollout
-// shows (grid, cell size, device, solve time, river and render notes).
+// shows (grid, cell size, device, solve time, river and render notes), then the tools
+// interface's status line of it (key=value items).
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 
 #include "app/cli_common.h"
 #include "app/terrain_session.h"
+#include "app/tools_calls.h"
 #include "common/terrain_data_api.h"
 
 namespace geolume {
@@ -15,7 +17,8 @@ namespace {
 
 bool gJson = false;
 
-std::string statusJson(const TerrainStatusFields& f, const std::string& line) {
+std::string statusJson(const TerrainStatusFields& f, const std::string& line,
+                       const std::string& toolsLine) {
   char key[32];
   std::snprintf(key, sizeof key, "0x%016llx", static_cast<unsigned long long>(f.solveKey));
   nlohmann::ordered_json j;
@@ -35,6 +38,7 @@ std::string statusJson(const TerrainStatusFields& f, const std::string& line) {
   j["sculptRevision"] = f.sculptRevision;
   j["solveKey"] = key;
   j["line"] = line;
+  j["tools"] = toolsLine;
   return j.dump(2);
 }
 
@@ -46,9 +50,13 @@ int runStatus(const GlobalOptions& options) {
   const std::string line = data->statusLine(session.node);
   TerrainStatusFields fields;
   const bool solved = data->statusFields(session.node, fields) && fields.resolution > 0;
+  const std::string toolsLine = std::get<std::string>(callTools("status", {session.node}));
   // A terrain whose grid did not fit says so in its line; the command did not do its work.
   if (solved) closeTerrainSession(options);
-  std::printf("%s\n", gJson ? statusJson(fields, line).c_str() : line.c_str());
+  if (gJson)
+    std::printf("%s\n", statusJson(fields, line, toolsLine).c_str());
+  else
+    std::printf("%s\n%s\n", line.c_str(), toolsLine.c_str());
   std::fflush(stdout);
   return solved ? kExitOk : kExitFailure;
 }

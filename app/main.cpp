@@ -12,6 +12,8 @@
 #include <thread>
 
 #include "app/cli_common.h"
+#include "host/file_output.h"
+#include "io/atomic_write.h"
 
 namespace {
 
@@ -92,6 +94,10 @@ const ParsedCommand* takeCommandLine(CLI::App& app, const std::vector<ParsedComm
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Files the host writes for the plug-in (bitmap output) appear whole or not at all.
+  setHostFileOutput([](const std::string& path, const HostFileFill& fill) {
+    geolume::io::writeFileAtomic(path, fill);
+  });
   CLI::App app{"geolume: procedural eroded terrain from the command line"};
   app.name("geolume");
   app.footer(

@@ -1,12 +1,13 @@
 // The host's core interface: current time, animate mode, view redraws, and the way to the
-// scene, render state and render view, message loop, message/script log, command modes and
-// viewports. One per process, main thread only.
+// scene, render state and render view, message loop, message/script log, command modes,
+// viewports and progress bar. One per process, main thread only.
 #pragma once
 
 #include "host/api.h"
 #include "host/command_mode.h"
 #include "host/interval.h"
 #include "host/message_loop.h"
+#include "host/progress.h"
 #include "host/render_state.h"
 #include "host/render_view.h"
 #include "host/scene.h"
@@ -44,6 +45,7 @@ class GEOLUME_HOST_API Interface {
   CommandModeStack& commandModes() { return commandModes_; }
   Viewports& viewports() { return viewports_; }
   UiLog& ui() { return theUiLog(); }
+  ProgressBar& progress() { return theProgressBar(); }
 
  private:
   TimeValue time_ = 0;

@@ -1,6 +1,6 @@
-// PNG through libpng's sequential reader and writer. libpng reports errors by longjmp, so each
-// libpng call sequence runs in a function whose own locals are plain data; the C++ containers it
-// fills live in the caller's frame.
+// PNG reading through libpng's sequential reader (libpng reports errors by longjmp, so its call
+// sequence runs in a function whose own locals are plain data; the C++ containers it fills live
+// in the caller's frame), and 8-bit pictures through the encoder of host/png_encode.h.
 #include "host/png_image.h"
 
 #include <png.h>
@@ -73,44 +73,6 @@ bool fail(std::string* error, const std::string& text) {
   return false;
 }
 
-void appendBytes(png_structp png, png_bytep data, size_t length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
-  out->insert(out->end(), data, data + length);
-}
-
-void flushNothing(png_structp) {}
-
-bool writeRows(int width, int height, int channels, const uint8_t* pixels, PngError& err,
-               std::vector<uint8_t>& out) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, onError, onWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
-  }
-  std::vector<png_bytep> rows(static_cast<size_t>(height));
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_set_write_fn(png, &out, appendBytes, flushNothing);
-  const int type = channels == 1   ? PNG_COLOR_TYPE_GRAY
-                   : channels == 3 ? PNG_COLOR_TYPE_RGB
-                                   : PNG_COLOR_TYPE_RGB_ALPHA;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_sRGB(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
-  png_write_info(png, info);
-  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(channels);
-  for (int y = 0; y < height; ++y)
-    rows[y] = const_cast<png_bytep>(pixels + rowBytes * static_cast<size_t>(y));
-  png_write_image(png, rows.data());
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 bool readPng(const std::string& path, FloatImage& image, std::string* error) {
@@ -149,8 +111,16 @@ bool encodePng8(int width, int height, int channels, const uint8_t* pixels,
   out.clear();
   if (width <= 0 || height <= 0 || (channels != 1 && channels != 3 && channels != 4) || !pixels)
     return fail(error, "bad image layout for PNG");
-  PngError err;
-  if (!writeRows(width, height, channels, pixels, err, out))
-    return fail(error, std::string("cannot encode PNG: ") + (err.text[0] ? err.text : "libpng"));
-  return true;
+  const PngLayout layout = channels == 1   ? PngLayout::kSrgbGrey8
+                           : channels == 3 ? PngLayout::kSrgbRgb8
+                                           : PngLayout::kSrgbRgba8;
+  const size_t rowBytes = pngRowBytes(layout, width);
+  return encodePng(
+      width, height, layout, PngEncoding{},
+      [&](int y, uint8_t*) { return pixels + rowBytes * static_cast<size_t>(y); },
+      [&](const uint8_t* data, size_t length) {
+        out.insert(out.end(), data, data + length);
+        return true;
+      },
+      error);
 }

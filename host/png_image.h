@@ -1,6 +1,6 @@
 // The host's bitmap files: PNG images read into linear float RGBA (the file's numbers taken as
 // they are, divided by 255 or 65535; grey, grey+alpha, RGB, RGBA and palette files, 1 to 16 bits)
-// and 8-bit images encoded as PNG. Reads check the file signature and every libpng error.
+// and 8-bit pictures encoded as PNG. Reads check the file signature and every libpng error.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/api.h"
+#include "host/png_encode.h"
 
 struct FloatImage {
   int width = 0, height = 0;
@@ -23,3 +24,4 @@ GEOLUME_HOST_API bool readPng(const std::string& path, FloatImage& image, std::s
 // as a PNG file's bytes.
 GEOLUME_HOST_API bool encodePng8(int width, int height, int channels, const uint8_t* pixels,
                                  std::vector<uint8_t>& out, std::string* error);
+

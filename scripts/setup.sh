@@ -4,9 +4,10 @@ set -euo pipefail
 # assimp-utils and python3: the tests read the written mesh files back with an independent
 # importer (tests/io/read_meshes.py runs the assimp command under Debian's /usr/bin/python3).
 # librsvg2-bin: the mark picture test renders the SVG to PNG with rsvg-convert (read with PIL).
+# pngcheck: the export tests check every written PNG with it besides PIL.
 packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libtinygltf-dev assimp-utils python3
-  python3-pil librsvg2-bin)
+  python3-pil librsvg2-bin pngcheck)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "tools/tools_functions.h"
 #include "tools/tools_paint.h"
 
 namespace {
@@ -19,12 +20,29 @@ struct ToolsFunction {
 
 const std::vector<ToolsFunction>& toolsTable() {
   static const std::vector<ToolsFunction> table = {
+      {{0,
+        "bake",
+        FPType::kBool,
+        {A{"map", FPType::kTexmap}, A{"resolution", FPType::kInt}, A{"file", FPType::kString}}},
+       &toolsBake},
+      {{1, "status", FPType::kString, {A{"terrain", FPType::kNode}}}, &toolsStatus},
+      {{2,
+        "masks",
+        FPType::kFloatArray,
+        {A{"terrain", FPType::kNode}, A{"u", FPType::kFloat}, A{"v", FPType::kFloat}}},
+       &toolsMasks},
+      {{3, "scatterStatus", FPType::kString, {A{"scatter", FPType::kNode}}}, &toolsScatterStatus},
       {{4,
         "paint",
         FPType::kBool,
         {A{"terrain", FPType::kNode}, A{"layer", FPType::kInt}, A{"u", FPType::kFloat},
          A{"v", FPType::kFloat}, A{"radius", FPType::kFloat}, A{"strength", FPType::kFloat}}},
        &toolsPaint},
+      {{5,
+        "exportTextures",
+        FPType::kString,
+        {A{"terrain", FPType::kNode}, A{"map", FPType::kTexmap}, A{"folder", FPType::kString}}},
+       &toolsExportTextures},
   };
   return table;
 }

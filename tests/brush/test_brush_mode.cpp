@@ -248,7 +248,11 @@ TEST_F(BrushModeTest, ToolsPaintStampsThroughTheBrush) {
   std::string error;
   EXPECT_FALSE(std::get<bool>(callFunction(
       terrainTools(), "paint", {static_cast<INode*>(nullptr), 1, u, v, 30.0f, 1.0f}, &error)));
-  const FPFunctionDef& paint = terrainTools().functions().front();
+  const auto& functions = terrainTools().functions();
+  const auto it = std::find_if(functions.begin(), functions.end(),
+                               [](const FPFunctionDef& f) { return f.name == "paint"; });
+  ASSERT_NE(it, functions.end());
+  const FPFunctionDef& paint = *it;
   EXPECT_EQ(paint.id, 4);
   EXPECT_EQ(paint.name, "paint");
   ASSERT_EQ(paint.args.size(), 6u);

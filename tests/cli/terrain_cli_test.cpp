@@ -1,6 +1,6 @@
 // End-to-end runs of geolume on the terrain object: --set by internal name, --river as a picked
 // spline, --scene and --save round trips (the saved terrain solves to the same result), the
-// status line, and bad input that exits 2 with one line on stderr and leaves the scene intact.
+// status lines, and bad input that exits 2 with one line on stderr and leaves the scene intact.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,16 +120,19 @@ TEST_F(TerrainCli, RiverIsAPickedSplineSampledInTerrainSpace) {
   EXPECT_EQ(fs::file_size(p("r3.scene")), fs::file_size(p("r.scene")));
 }
 
-TEST_F(TerrainCli, StatusPrintsTheTerrainStatusLine) {
+TEST_F(TerrainCli, StatusPrintsTheTerrainAndToolsStatusLines) {
   RunResult r = geolume("status" + kQuick + " --set terrain.size=640");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_TRUE(std::regex_match(
       r.out, std::regex("33 x 33 viewport grid \\(20\\.00 units per cell\\) solved on CPU in "
-                        "[0-9]+\\.[0-9] ms\\.\n")))
+                        "[0-9]+\\.[0-9] ms\\.\n"
+                        "grid=33 device=CPU ms=[0-9]+\\.[0-9] river=0 renderGrid=0 renderMs=0\\.0 "
+                        "camDist=0\\.0 vpTex=0 vpMs=0\\.0 vpTexels=0 paintRes=0\n")))
       << r.out;
   r = geolume("status" + kQuick + " --river \"0,-500;0,500\"");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(r.out.find("ms.  River carved.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ms.  River carved.\ngrid=33 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" river=257 "), std::string::npos) << r.out;
 }
 
 TEST_F(TerrainCli, RolloutsShowTheLayoutAndTheTerrainsValues) {

@@ -1,0 +1,65 @@
+// geolume export DIR: the terrain's texture set written into DIR through the tools interface's
+// exportTextures, as the Tools rollout's export script calls it (making the terrain material
+// first when the scene has none). The host's progress bar shows on stderr and Ctrl-C presses its
+// cancel button; the report goes to stdout. Exit 0 for "OK", 1 for a cancelled export or a file
+// that could not be written, 2 for "ERROR:".
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+#include "app/cli_common.h"
+#include "app/terminal_progress.h"
+#include "app/terrain_session.h"
+#include "app/tools_calls.h"
+
+namespace geolume {
+
+namespace {
+
+std::string gFolder;
+
+bool startsWith(const std::string& s, const char* head) {
+  return s.rfind(head, 0) == 0;
+}
+
+int exitCodeOf(const std::string& report) {
+  if (startsWith(report, "ERROR:")) return kExitBadInput;
+  const std::string first = report.substr(0, report.find('\n'));
+  if (startsWith(report, "CANCELLED after") || first.find("  could not write ") != std::string::npos)
+    return kExitFailure;
+  return kExitOk;
+}
+
+int runExport(const GlobalOptions& options) {
+  SessionGuard guard;
+  TerrainSession s = openTerrainSession(options, true);
+  std::string report;
+  {
+    TerminalProgress progress(options.quiet);
+    report = std::get<std::string>(
+        callTools("exportTextures", {s.node, s.material, gFolder}));
+  }
+  const int code = exitCodeOf(report);
+  if (code == kExitOk) closeTerrainSession(options);
+  std::printf("%s\n", report.c_str());
+  std::fflush(stdout);
+  return code;
+}
+
+CommandRun setupExport(CLI::App& command) {
+  command.add_option("DIR", gFolder, "Folder to write the texture set into (made when missing)")
+      ->required();
+  command.footer(
+      "Files: <name>_color.png, _roughness.png, _mask_*.png, terrain masks, _detail_height.png,\n"
+      "_height_<G>.r16, _height_16bit.png, _height_info.txt, _normal.png, _ao.png, chosen by\n"
+      "terrain.exportColor ... exportMasks at terrain.exportRes (0..4: 1024 .. 16384).\n"
+      "Example: geolume --set terrain.exportRes=1 --set terrain.exportAO=off export out");
+  return &runExport;
+}
+
+const CommandRegistrar kRegistrar{"export", "Export the terrain's texture set into a folder",
+                                  &setupExport};
+
+}  // namespace
+
+}  // namespace geolume

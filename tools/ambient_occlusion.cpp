@@ -1,0 +1,52 @@
+// Ambient occlusion by horizon search. Offsets are whole samples (rounded), so each direction
+// visits about log1.5(reach / texel) samples; neighbours outside the field are clamped to it.
+#include "tools/ambient_occlusion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "io/colour_encoding.h"
+
+namespace tools {
+
+std::vector<std::vector<AoOffset>> aoDirections(float reach, float texel) {
+  std::vector<std::vector<AoOffset>> dirs(kAoDirections);
+  for (int d = 0; d < kAoDirections; ++d) {
+    const float a = static_cast<float>(d) * 0.5235988f + 0.13f;
+    int px = 0, py = 0;
+    for (float r = texel; r <= reach; r *= 1.5f) {
+      const int dx = static_cast<int>(std::lround(r * std::cos(a) / texel));
+      const int dy = static_cast<int>(std::lround(r * std::sin(a) / texel));
+      if (dx == px && dy == py) continue;
+      dirs[d].push_back({dx, dy, std::sqrt(static_cast<float>(dx * dx + dy * dy)) * texel});
+      px = dx;
+      py = dy;
+    }
+  }
+  return dirs;
+}
+
+void fillAmbientOcclusion(const HeightField& field, float reach, float texel, uint8_t* grey) {
+  const int g = field.g;
+  const float* h = field.height.data();
+  const std::vector<std::vector<AoOffset>> dirs = aoDirections(reach, texel);
+#pragma omp parallel for schedule(dynamic, 8)
+  for (int i = 0; i < g; ++i) {
+    const int b = g - 1 - i;
+    uint8_t* out = grey + static_cast<size_t>(i) * g;
+    for (int c = 0; c < g; ++c) {
+      const float h0 = h[static_cast<size_t>(b) * g + c];
+      const auto at = [&](int dx, int dy) {
+        const int y = std::min(std::max(b + dy, 0), g - 1);
+        const int x = std::min(std::max(c + dx, 0), g - 1);
+        return h[static_cast<size_t>(y) * g + x];
+      };
+      float sum = 0.0f;
+      for (const std::vector<AoOffset>& offsets : dirs) sum += horizonSine(offsets, h0, at);
+      out[c] = geolume::io::unitToByte(1.0f - sum / static_cast<float>(kAoDirections));
+    }
+  }
+}
+
+}  // namespace tools

@@ -1,0 +1,75 @@
+// The bake evaluates the map strip by strip (rows handed out in chunks of 4) into a strip buffer
+// of host pixels and puts each strip into the bitmap before the next, so the buffer stays at
+// 32 MiB whatever the resolution; the bitmap itself holds the whole image.
+#include "tools/colour_bake.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "common/bake_sc.h"
+#include "host/bitmap.h"
+#include "host/texmap.h"
+
+namespace tools {
+
+namespace {
+
+uint16_t toWord(float x) {
+  const float c = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;  // NaN gives 0
+  return static_cast<uint16_t>(c * 65535.0f + 0.5f);
+}
+
+}  // namespace
+
+int bakeResolution(int resolution) {
+  return std::min(std::max(resolution, 16), 16384);
+}
+
+int bakeStripRows(int s) {
+  return std::max(std::min(kBakeStripPixels / s, s), 1);
+}
+
+bool bake(Texmap& map, int resolution, const std::string& file, TimeValue t) {
+  const int s = bakeResolution(resolution);
+  map.Reset();
+  Interval valid = Interval::Forever();
+  map.Update(t, valid);
+  for (int i = 0; i < map.NumSubTexmaps(); ++i)
+    if (Texmap* sub = map.GetSubTexmap(i)) sub->LoadMapFiles(t);
+
+  const BitmapInfo info(BitmapType::kTrueColor, s, s, file);
+  std::unique_ptr<Bitmap> bitmap(TheManager().Create(info));
+  if (!bitmap) return false;
+  const int rows = bakeStripRows(s);
+  std::vector<BitmapPixel> strip;
+  try {
+    strip.resize(static_cast<size_t>(rows) * static_cast<size_t>(s));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  bool accepted = true;
+  for (int y0 = 0; y0 < s && accepted; y0 += rows) {
+    const int y1 = std::min(y0 + rows, s);
+#pragma omp parallel for schedule(dynamic, 4)
+    for (int i = y0; i < y1; ++i) {
+      BitmapPixel* out = strip.data() + static_cast<size_t>(i - y0) * static_cast<size_t>(s);
+      for (int j = 0; j < s; ++j) {
+        BakeSC sc = BakeSC::texel(t, j, i, s);
+        const AColor c = map.EvalColor(sc);
+        out[j] = {toWord(c.r), toWord(c.g), toWord(c.b), 65535};
+      }
+    }
+    for (int i = y0; i < y1 && accepted; ++i)
+      accepted = bitmap->PutPixels(0, i, s, strip.data() + static_cast<size_t>(i - y0) * s);
+  }
+  bool written = false;
+  if (accepted && bitmap->OpenOutput(info)) {
+    written = bitmap->Write(info);
+    bitmap->Close(info);
+  }
+  return accepted && written;
+}
+
+}  // namespace tools

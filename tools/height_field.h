@@ -1,0 +1,32 @@
+// The export's height field: the terrain surface sampled at the corners of a G x G grid over its
+// square (row i along +Y), with the close-up relief moved along the surface normal, in scene
+// units; and the 16-bit codes the height files store.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+class TerrainObject;
+
+namespace tools {
+
+struct HeightField {
+  int g = 0;                  // samples per side
+  std::vector<float> height;  // g x g, index column + row·g, row 0 at the minimum-Y edge
+  float lowest = 1e30f;       // smallest and largest sample, scene units
+  float highest = -1e30f;
+};
+
+// Samples the terrain's selected source (viewport or render-detail grids) into field, whose
+// height must hold g·g values; the relief is added when the terrain's close-up detail is on,
+// with a footprint of two samples. Rows are shared among threads in chunks of 8.
+void sampleHeightField(const TerrainObject& terrain, HeightField& field);
+
+// The 16-bit code of height h: clamp01((h - lowest) / range) · 65535 + 0.5, truncated.
+inline uint16_t heightCode(float h, float lowest, float range) {
+  const float x = std::min(std::max((h - lowest) / range, 0.0f), 1.0f);
+  return static_cast<uint16_t>(x * 65535.0f + 0.5f);
+}
+
+}  // namespace tools
