@@ -25,6 +25,10 @@ void ProgressLine::report(void* user, const char* stage, int done, int total) {
 
 void ProgressLine::update(const char* stage, int done, int total) {
   const Clock::time_point now = Clock::now();
+  if (std::strcmp(stage, "done") == 0) {
+    finish();
+    return;
+  }
   if (std::strcmp(stage, "generate") == 0 && done == 0) {
     finish();
     start_ = now;

@@ -5,7 +5,7 @@
 
 struct SolveProgress {
   // stage: "generate", "river", "hydraulic", "droplets", "thermal", "smooth" or "refine";
-  // done of total steps of that stage finished.
+  // done of total steps of that stage finished. solveWithFallback ends with "done" 1 of 1.
   void (*report)(void* user, const char* stage, int done, int total) = nullptr;
   void* user = nullptr;
 };

@@ -15,6 +15,7 @@ void timedSolve(const SolveSettings& s, SolveResult& result, GpuSolve gpu) {
   result.solveMs = static_cast<double>(
                        std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count()) /
                    1e6;
+  reportSolveProgress(s.progress, "done", 1, 1);
 }
 
 }  // namespace
