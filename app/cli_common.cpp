@@ -58,9 +58,10 @@ void reportProgress(const GlobalOptions& options, const std::string& message) {
   std::fflush(stdout);
 }
 
-CommandRegistrar::CommandRegistrar(const char* name, const char* help, CommandSetup setup) {
+CommandRegistrar::CommandRegistrar(const char* name, const char* help, CommandSetup setup,
+                                   CommandRole role) {
   auto& list = commandList();
-  list.push_back({name, help, setup});
+  list.push_back({name, help, setup, role});
   std::sort(list.begin(), list.end(), [](const CommandInfo& a, const CommandInfo& b) {
     return std::strcmp(a.name, b.name) < 0;
   });

@@ -27,6 +27,9 @@ struct GlobalOptions {
   std::string name = "Terrain";   // --name NAME
   int threads = 0;                // --threads N; 0 leaves the OpenMP default
   bool quiet = false;             // --quiet
+  // The undo and redo commands of this call, in command-line order: the command itself when it
+  // is one, and those that follow an editing command.
+  std::vector<std::string> history;
 };
 
 // Bad input: reported as one line on stderr, exit code 2.
@@ -57,16 +60,26 @@ using CommandRun = int (*)(const GlobalOptions& options);
 // (file-scope statics in the command's source file).
 using CommandSetup = CommandRun (*)(CLI::App& command);
 
+// What a command does to the scene's undo history. The history is not saved with the scene, so
+// undo and redo reach only the edits of the same call: they may follow an editing command.
+enum class CommandRole {
+  kPlain,   // makes no undo steps
+  kEdit,    // makes undo steps; undo and redo may follow it
+  kHistory  // undo or redo
+};
+
 struct CommandInfo {
   const char* name;
   const char* help;
   CommandSetup setup;
+  CommandRole role;
 };
 
 // Registers a command at static-initialisation time. In a command's source file:
 //   static const geolume::CommandRegistrar kRegistrar{"solve", "Solve ...", &setupSolve};
 struct CommandRegistrar {
-  CommandRegistrar(const char* name, const char* help, CommandSetup setup);
+  CommandRegistrar(const char* name, const char* help, CommandSetup setup,
+                   CommandRole role = CommandRole::kPlain);
 };
 
 // geolume --version: prints the versions of the program, the module and the compiler, the

@@ -4,12 +4,12 @@
 #include <omp.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <new>
 #include <string>
 #include <thread>
-#include <algorithm>
 
 #include "app/cli_common.h"
 #include "host/file_output.h"
@@ -50,10 +50,45 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
   given.river =
       app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
   app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
-  app.add_option("--threads", o.threads, "OpenMP thread count")
-      ->check(CLI::Range(1, maxThreads()));
+  app.add_option("--threads", o.threads, "OpenMP thread count")->check(CLI::Range(1, maxThreads()));
   app.add_flag("--quiet", o.quiet, "No progress output");
   return given;
+}
+
+struct ParsedCommand {
+  CLI::App* sub;
+  geolume::CommandRun run;
+  geolume::CommandRole role;
+};
+
+// The command to run, with the undo and redo of the call put into options.history. Only undo and
+// redo may follow the first command, each once, and only after an editing command or another of
+// them.
+const ParsedCommand* takeCommandLine(CLI::App& app, const std::vector<ParsedCommand>& commands,
+                                     GlobalOptions& options) {
+  using geolume::CommandRole;
+  using geolume::InputError;
+  std::vector<const ParsedCommand*> given;
+  for (CLI::App* sub : app.get_subcommands())
+    for (const ParsedCommand& c : commands)
+      if (c.sub == sub) given.push_back(&c);
+  if (given.empty()) return nullptr;
+  const ParsedCommand* first = given.front();
+  for (size_t i = 1; i < given.size(); ++i) {
+    if (given[i]->role != CommandRole::kHistory)
+      throw InputError("'" + given[i]->sub->get_name() + "' cannot follow '" +
+                       first->sub->get_name() + "': give one command per call");
+    if (first->role == CommandRole::kPlain)
+      throw InputError("'" + given[i]->sub->get_name() + "' cannot follow '" +
+                       first->sub->get_name() + "', which makes no undo steps");
+  }
+  for (const ParsedCommand* c : given) {
+    if (c->role != CommandRole::kHistory) continue;
+    if (c->sub->count() > 1)
+      throw InputError("give '" + c->sub->get_name() + "' once, with a step count");
+    options.history.push_back(c->sub->get_name());
+  }
+  return first;
 }
 
 }  // namespace
@@ -65,20 +100,23 @@ int main(int argc, char** argv) {
   });
   CLI::App app{"geolume: procedural eroded terrain from the command line"};
   app.name("geolume");
-  app.footer("Example: geolume --set terrain.type=1 --set terrain.seed=7 status\n"
-             "Parameters: geolume params [terrain|material|scatter]");
-  app.require_subcommand(0, 1);
+  app.footer(
+      "Example: geolume --set terrain.type=1 --set terrain.seed=7 status\n"
+      "Parameters: geolume params [terrain|material|scatter]");
+  // At most one command (none with --version), which undo and redo may follow (see
+  // CommandRole).
+  app.require_subcommand(0, 0);
   GlobalOptions options;
   const GivenOptions given = addGlobalOptions(app, options);
   bool version = false;
   app.add_flag("--version", version,
                "Print the program's, module's and compiler's versions, the back ends and threads");
 
-  std::vector<std::pair<CLI::App*, geolume::CommandRun>> commands;
+  std::vector<ParsedCommand> commands;
   for (const geolume::CommandInfo& info : geolume::registeredCommands()) {
     CLI::App* sub = app.add_subcommand(info.name, info.help);
     sub->fallthrough();  // global options may also follow the command
-    commands.emplace_back(sub, info.setup(*sub));
+    commands.push_back({sub, info.setup(*sub), info.role});
   }
 
   try {
@@ -98,10 +136,12 @@ int main(int argc, char** argv) {
     needsText(given.river, options.river, "at least two points \"X,Y;X,Y\"");
     if (options.threads > 0) omp_set_num_threads(options.threads);
     if (version) return geolume::printVersion();
-    for (const auto& [sub, run] : commands)
-      if (sub->parsed()) return run(options);
-    geolume::reportError("no command given");
-    return geolume::kExitBadInput;
+    const ParsedCommand* command = takeCommandLine(app, commands, options);
+    if (!command) {
+      geolume::reportError("no command given");
+      return geolume::kExitBadInput;
+    }
+    return command->run(options);
   } catch (const geolume::InputError& e) {
     geolume::reportError(e.what());
     return geolume::kExitBadInput;

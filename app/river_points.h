@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/point_list.h"
+
 namespace geolume {
 
-struct RiverPoint {
-  float x, y;
-};
+using RiverPoint = ListPoint;
 
 // Parses "X,Y;X,Y;..." (strict finite floats, at least two points). Throws InputError.
 std::vector<RiverPoint> parseRiverPoints(const std::string& text);

@@ -11,7 +11,9 @@
 
 #include "app/material_session.h"
 #include "app/plugin_loader.h"
+#include "app/progress_line.h"
 #include "app/river_points.h"
+#include "common/terrain_data_api.h"
 #include "common/class_ids.h"
 #include "host/class_directory.h"
 #include "host/core.h"
@@ -94,6 +96,11 @@ void applySets(const GlobalOptions& options, TerrainSession& s) {
   }
 }
 
+ProgressLine& solveProgressLine() {
+  static ProgressLine line("solve");
+  return line;
+}
+
 }  // namespace
 
 bool saveSceneFile(const std::string& path, std::string* error) {
@@ -153,6 +160,10 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
 
 TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial) {
   loadPluginModule(defaultModulePath());
+  // Long solves show how they go on stderr (not under --quiet).
+  if (!options.quiet)
+    if (TerrainDataInterface* data = terrainDataInterface())
+      data->setSolveProgress(&ProgressLine::report, &solveProgressLine());
   Scene& scene = theScene();
   if (!options.scene.empty()) {
     std::string error;
@@ -192,6 +203,7 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
 }
 
 void closeTerrainSession(const GlobalOptions& options) {
+  solveProgressLine().finish();
   if (!options.save.empty()) {
     std::string error;
     if (!saveSceneFile(options.save, &error))
@@ -204,6 +216,7 @@ void closeTerrainSession(const GlobalOptions& options) {
 }
 
 SessionGuard::~SessionGuard() {
+  solveProgressLine().finish();
   theClassDirectory().unloadAll();
 }
 

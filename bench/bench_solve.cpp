@@ -9,10 +9,19 @@
 
 namespace {
 
-void BM_SolveDefault(benchmark::State& state) {
+// A progress reporter that only counts, as cheap as a caller's can be: what is left is the cost
+// of reporting itself.
+void countStep(void* user, const char*, int, int) {
+  ++*static_cast<long*>(user);
+}
+
+void solveDefault(benchmark::State& state, bool withProgress) {
   omp_set_num_threads(omp_get_num_procs());
   SolveSettings s;
   s.resolution = static_cast<int>(state.range(0));
+  long steps = 0;
+  const SolveProgress progress{&countStep, &steps};
+  if (withProgress) s.progress = &progress;
   SolveResult r;
   for (auto _ : state) {
     solveCpu(s, r);
@@ -20,6 +29,15 @@ void BM_SolveDefault(benchmark::State& state) {
   }
   state.counters["threads"] = omp_get_num_procs();
   state.counters["resolution"] = r.resolution;
+  if (withProgress) state.counters["reports"] = double(steps) / double(state.iterations());
+}
+
+void BM_SolveDefault(benchmark::State& state) {
+  solveDefault(state, false);
+}
+
+void BM_SolveDefaultWithProgress(benchmark::State& state) {
+  solveDefault(state, true);
 }
 
 void BM_Refine(benchmark::State& state) {
@@ -43,6 +61,11 @@ void BM_Refine(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SolveDefault)->Arg(512)->Arg(2048)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveDefaultWithProgress)
+    ->Arg(512)
+    ->Arg(2048)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Refine)->Args({512, 4096})->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

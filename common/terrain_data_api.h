@@ -98,6 +98,12 @@ class TerrainDataInterface : public FPInterface {
 
   // The solver back ends (probes the GPU once).
   virtual BackendInfo backend() = 0;
+
+  // Every solve from now on reports its stage and steps to report(user, stage, done, total) on
+  // the calling thread ("generate", "river", "hydraulic", "droplets", "thermal", "smooth",
+  // "refine"); null stops it. The results do not depend on it.
+  virtual void setSolveProgress(void (*report)(void* user, const char* stage, int done, int total),
+                                void* user) = 0;
 };
 
 // The interface when the plug-in is loaded, else null.

@@ -1,9 +1,10 @@
 // The host's core interface: current time, animate mode, view redraws, and the way to the
-// scene, render state and render view, message loop, message/script log, viewports and progress
-// bar. One per process, main thread only.
+// scene, render state and render view, message loop, message/script log, command modes,
+// viewports and progress bar. One per process, main thread only.
 #pragma once
 
 #include "host/api.h"
+#include "host/command_mode.h"
 #include "host/interval.h"
 #include "host/message_loop.h"
 #include "host/progress.h"
@@ -12,6 +13,10 @@
 #include "host/scene.h"
 #include "host/ui_log.h"
 #include "host/viewport.h"
+
+// How views are redrawn: quickly while the mouse drags, fully otherwise.
+constexpr int kRedrawInteractive = 2;
+constexpr int kRedrawNormal = 8;
 
 class GEOLUME_HOST_API Interface {
  public:
@@ -22,20 +27,23 @@ class GEOLUME_HOST_API Interface {
   void SetAnimateMode(bool on) { animate_ = on; }
 
   // Views are drawn by whoever shows them; the host counts the requests.
-  void RedrawViews(TimeValue t) {
+  void RedrawViews(TimeValue t, int flags = kRedrawNormal) {
     ++redraws_;
     lastRedrawTime_ = t;
+    lastRedrawFlags_ = flags;
   }
   int redrawCount() const { return redraws_; }
   TimeValue lastRedrawTime() const { return lastRedrawTime_; }
+  int lastRedrawFlags() const { return lastRedrawFlags_; }
 
   Scene& scene() { return theScene(); }
   RenderState& renderState() { return render_; }
   bool IsRenderActive() const { return render_.IsRenderActive(); }
-  Viewports& viewports() { return viewports_; }
   // Whether renders use the active viewport, else which node is the render view.
   RenderViewSettings& renderView() { return renderView_; }
   MessageLoop& messageLoop() { return theMessageLoop(); }
+  CommandModeStack& commandModes() { return commandModes_; }
+  Viewports& viewports() { return viewports_; }
   UiLog& ui() { return theUiLog(); }
   ProgressBar& progress() { return theProgressBar(); }
 
@@ -44,7 +52,9 @@ class GEOLUME_HOST_API Interface {
   bool animate_ = false;
   int redraws_ = 0;
   TimeValue lastRedrawTime_ = 0;
+  int lastRedrawFlags_ = 0;
   RenderState render_;
+  CommandModeStack commandModes_;
   Viewports viewports_;
   RenderViewSettings renderView_;
 };

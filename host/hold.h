@@ -3,6 +3,7 @@
 // backwards with Restore(true), redo forwards with Redo(). The hold owns every record put.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ class GEOLUME_HOST_API RestoreObj {
   // Puts back the state after the edit (only after a Restore(true)).
   virtual void Redo() = 0;
   virtual std::string Description() { return {}; }
+  // Bytes the record keeps to put the state back.
+  virtual size_t Size() { return 0; }
   // The target the record edits, when there is one: its records are discarded when it is
   // destroyed, so undo never reaches a dead object.
   virtual ReferenceTarget* Owner() { return nullptr; }

@@ -80,6 +80,15 @@ void SimpleObject2::GetWorldBoundBox(TimeValue t, INode* inode, ViewExp*, Box3& 
   box = inode ? mesh.boundingBox(inode->GetObjectTM(t)) : mesh.boundingBox();
 }
 
+bool SimpleObject2::IntersectRay(TimeValue t, const Ray& ray, float& at, Point3& normal) {
+  UpdateMesh(t);
+  RayHit hit;
+  if (!mesh.intersectRay(ray, hit)) return false;
+  at = hit.at;
+  normal = hit.normal;
+  return true;
+}
+
 RefResult SimpleObject2::NotifyRefChanged(const Interval&, ReferenceTarget*, PartID&,
                                           RefMessage message) {
   if (message == RefMessage::kChange) {

@@ -46,6 +46,10 @@ class GEOLUME_HOST_API SimpleObject2 : public GeomObject {
   void GetLocalBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
   void GetWorldBoundBox(TimeValue t, INode* inode, ViewExp* vpt, Box3& box) override;
 
+  // The nearest hit of ray (object space) on the mesh at t: distance along the ray in units of
+  // its direction's length and the hit face's normal. False when the ray misses.
+  virtual bool IntersectRay(TimeValue t, const Ray& ray, float& at, Point3& normal);
+
   // Redraws the controls of open rollouts (nothing by default).
   virtual void InvalidateUI() {}
 

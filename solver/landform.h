@@ -112,7 +112,10 @@ TRN_HD inline float applyIsland(float value, float u, float v, const GenC& g) {
   const float ay = (v - 0.5f) * 2.0f;
   const float d = 0.6f * maxf(fabsf(ax), fabsf(ay)) + 0.4f * sqrtf(ax * ax + ay * ay);
   const float start = 1.0f - g.island;
-  const float t = clampf((d - start) / (1.0f - start), 0.0f, 1.0f);
+  // An island so small that 1 - island rounds to 1 leaves a band of zero width: 0 / 0 on its
+  // edge counts as its start (no falloff), never as NaN.
+  const float q = (d - start) / (1.0f - start);
+  const float t = q >= 0.0f ? minf(q, 1.0f) : 0.0f;
   return value * (1.0f - smoothstep(t));
 }
 

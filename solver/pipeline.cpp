@@ -48,21 +48,34 @@ bool solveStages(const SolveSettings& s, SolveResult& result) {
   grid.riverCount = static_cast<int32_t>(river.size() / 3);
   float* snapshot = buffer.slice(trn::kSnapshotSlice);
 
+  const SolveProgress* p = s.progress;
+  reportSolveProgress(p, "generate", 0, 1);
   runGeneration(grid, g, e);
+  reportSolveProgress(p, "river", 0, 1);
   runRiver(grid, g, e);
   trn::copyField(snapshot, grid.height, n);
 
-  for (int k = 0; k < s.erosionIters; ++k) runHydraulicIteration(grid, g, e);
+  for (int k = 0; k < s.erosionIters; ++k) {
+    reportSolveProgress(p, "hydraulic", k, s.erosionIters);
+    runHydraulicIteration(grid, g, e);
+  }
 
   if (s.droplets > 0) {
+    reportSolveProgress(p, "droplets", 0, 1);
     const trn::DropC d = makeDropC(s, g);
     trn::copyField(grid.heightAlt, grid.height, n);
     runDroplets(grid, d, trn::dropletCount(s.droplets, n));
     runDropClamp(grid, g, e);
   }
 
-  for (int k = 0; k < s.thermalIters; ++k) runThermalIteration(grid, g, e);
-  for (int k = 0; k < s.smoothIters; ++k) runSmoothPass(grid, g, e);
+  for (int k = 0; k < s.thermalIters; ++k) {
+    reportSolveProgress(p, "thermal", k, s.thermalIters);
+    runThermalIteration(grid, g, e);
+  }
+  for (int k = 0; k < s.smoothIters; ++k) {
+    reportSolveProgress(p, "smooth", k, s.smoothIters);
+    runSmoothPass(grid, g, e);
+  }
 
   trn::Grid dep = grid;
   dep.heightAlt = snapshot;
@@ -72,6 +85,7 @@ bool solveStages(const SolveSettings& s, SolveResult& result) {
 
   const int fineN = std::min(s.renderResolution, trn::kMaxRenderResolution);
   if (fineN > n) {
+    reportSolveProgress(p, "refine", 0, 1);
     const CoarseFields coarse{n,        grid.height,    grid.waterSum,
                               snapshot, grid.riverMask, grid.dropFlow};
     return refineCpu(s, g, coarse, fineN, result);

@@ -3,6 +3,8 @@
 // brings any settings record into ranges a solve runs with in bounded time.
 #pragma once
 
+#include "solver/solve_progress.h"
+
 #include <span>
 #include <vector>
 
@@ -53,6 +55,8 @@ struct SolveSettings {
   const float* sculptGrid = nullptr;  // sculptRes x sculptRes offsets in scene units
   int sculptRes = 0;
   int sculptRevision = 1;  // a new terrain starts at revision 1
+  // Who hears how the solve goes; not part of the key. Must outlive the solve.
+  const SolveProgress* progress = nullptr;
 };
 
 // Sculpt offsets a solve takes: finite and within +-kMaxSculptOffset scene units (the height range

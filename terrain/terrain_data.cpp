@@ -131,6 +131,12 @@ class TerrainData : public TerrainDataInterface {
     return paramEffectText(cls, id);
   }
 
+  void setSolveProgress(void (*report)(void*, const char*, int, int), void* user) override {
+    progress_.report = report;
+    progress_.user = user;
+    setSolveProgressSink(report ? &progress_ : nullptr);
+  }
+
   BackendInfo backend() override {
     BackendInfo info;
     info.cudaBuilt = gpuBackendBuilt();
@@ -139,6 +145,7 @@ class TerrainData : public TerrainDataInterface {
   }
 
  private:
+  SolveProgress progress_;
   // The last refined solve, kept for the caller until the next call.
   SolveSettings refinedSettings_;
   SolveResult refined_;

@@ -34,6 +34,7 @@ TerrainObject::TerrainObject() {
 TerrainObject::~TerrainObject() {
   forgetMaterialRefresh(this);
   forgetEditedTerrain(this);
+  forgetBrushTarget(this);
   if (markItem) {
     // A viewport may still hold the item: it must find no terrain behind it.
     markItem->terrain = nullptr;
@@ -158,6 +159,7 @@ void TerrainObject::buildSolveSettings(TimeValue t, SolveSettings& s, Interval& 
     s.sculptRes = 0;
   }
   s.sculptRevision = sculptRevision;
+  s.progress = solveProgressSink();
 }
 
 bool TerrainObject::sampleRiverSpline(TimeValue t, SolveSettings& s, Interval& valid) {
@@ -314,4 +316,16 @@ TerrainQuery TerrainObject::query() const {
   q.size = size;
   q.paint = paintLayersOf(paintTexels, paintResolution);
   return q;
+}
+
+namespace {
+const SolveProgress* gSolveProgress = nullptr;
+}
+
+void setSolveProgressSink(const SolveProgress* progress) {
+  gSolveProgress = progress;
+}
+
+const SolveProgress* solveProgressSink() {
+  return gSolveProgress;
 }

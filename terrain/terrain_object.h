@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ constexpr int kSculptResolution = 1024;
 constexpr size_t kSculptCells = size_t(kSculptResolution) * kSculptResolution;
 // Bytes per painted texel: one weight per painted layer 1 to 8.
 constexpr int kPaintBytesPerTexel = 8;
+
+// Painted texels saved for undo, by 64 x 64 tile (key tx + 65536·ty), in ascending key order.
+using PaintTileMap = std::map<uint32_t, std::vector<uint8_t>>;
 
 class TerrainObject : public SimpleObject2 {
  public:
@@ -146,6 +150,8 @@ class TerrainObject : public SimpleObject2 {
   std::vector<float> sculptGrid;     // published; empty or kSculptCells offsets, scene units
   std::vector<uint8_t> paintTexels;  // published; empty or R x R texels of 8 bytes
   int32_t paintResolution = 0;       // published; R
+  PaintTileMap strokeTiles;          // tiles saved since tile recording was turned on
+  bool tileRecording = false;        // from the start of a paint stroke until its record is made
   PaintedRegion paintedRegion;       // published
   int32_t sculptRevision = 1;        // published; part of the solve key
   int32_t paintRevision = 0;
@@ -203,3 +209,8 @@ void forgetMaterialRefresh(TerrainObject* terrain);
 // Whether terrain waits for a refresh, and the timer id (0 when none runs).
 bool materialRefreshPending(const TerrainObject* terrain);
 uint32_t materialRefreshTimer();
+
+// Where every terrain's solves report their progress (null: nowhere). The plug-in's data
+// interface sets it for a host application that shows progress; main thread only.
+void setSolveProgressSink(const SolveProgress* progress);
+const SolveProgress* solveProgressSink();

@@ -7,6 +7,7 @@
 namespace {
 
 TerrainObject* gEdited = nullptr;
+TerrainObject* gBrushTarget = nullptr;
 bool gToolsOpen = false;
 std::string gStatusLine;
 
@@ -20,6 +21,16 @@ void setEditedTerrain(TerrainObject* terrain) {
 }
 void forgetEditedTerrain(TerrainObject* terrain) {
   if (gEdited == terrain) gEdited = nullptr;
+}
+
+TerrainObject* brushTarget() {
+  return gBrushTarget;
+}
+void setBrushTarget(TerrainObject* terrain) {
+  gBrushTarget = terrain;
+}
+void forgetBrushTarget(TerrainObject* terrain) {
+  if (gBrushTarget == terrain) gBrushTarget = nullptr;
 }
 
 bool toolsRolloutOpen() {

@@ -1,5 +1,6 @@
-// The Tools rollout state behind the status line: the terrain being edited, whether the rollout
-// is open, and the line it shows (kept while the rollout is open for the edited terrain).
+// The Tools rollout state behind the status line and the brush switch: the terrain being edited,
+// the brush target, whether the rollout is open, and the line it shows (kept while the rollout is
+// open for the edited terrain).
 #pragma once
 
 #include <string>
@@ -11,6 +12,12 @@ TerrainObject* editedTerrain();
 void setEditedTerrain(TerrainObject* terrain);
 // Clears editedTerrain when it is terrain (a dying terrain calls this).
 void forgetEditedTerrain(TerrainObject* terrain);
+
+// The terrain the brush works on, or null; set and cleared with the brush switch. A dying terrain
+// clears it.
+TerrainObject* brushTarget();
+void setBrushTarget(TerrainObject* terrain);
+void forgetBrushTarget(TerrainObject* terrain);
 
 // Whether the Tools rollout is open, and the text its status line shows.
 bool toolsRolloutOpen();

@@ -141,11 +141,15 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   grid.riverCount = static_cast<int32_t>(river.size() / 3);
   float* const snapshot = fieldSlice(state.coarse.ptr, n, kSnapshotSlice);
 
+  const SolveProgress* p = s.progress;
+  reportSolveProgress(p, "generate", 0, 1);
   cellPass(dev, Kernel::Gen, grid, gen, ero);
+  reportSolveProgress(p, "river", 0, 1);
   cellPass(dev, Kernel::River, grid, gen, ero);
   dev.copy(snapshot, grid.height, cells);
 
   for (int i = 0; i < s.erosionIters; ++i) {
+    reportSolveProgress(p, "hydraulic", i, s.erosionIters);
     cellPass(dev, Kernel::Flux, grid, gen, ero);
     cellPass(dev, Kernel::Water, grid, gen, ero);
     cellPass(dev, Kernel::Erode, grid, gen, ero);
@@ -154,6 +158,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
   }
 
   if (s.droplets > 0) {
+    reportSolveProgress(p, "droplets", 0, 1);
     KernelArgs a;
     a.grid = grid;
     a.drop = makeDropC(s, gen);
@@ -169,8 +174,10 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
     cellPass(dev, Kernel::DropClamp, grid, gen, ero);
   }
 
+  reportSolveProgress(p, "thermal", 0, s.thermalIters);
   thermalIterations(dev, grid, gen, ero, s.thermalIters);
   for (int i = 0; i < s.smoothIters; ++i) {
+    reportSolveProgress(p, "smooth", i, s.smoothIters);
     cellPass(dev, Kernel::Smooth, grid, gen, ero);
     std::swap(grid.height, grid.heightAlt);
   }
@@ -182,6 +189,7 @@ bool runSolve(Device& dev, GpuState& state, const SolveSettings& s, SolveResult&
 
   const int m = std::min(s.renderResolution, kMaxRenderResolution);
   if (m > n) {
+    reportSolveProgress(p, "refine", 0, 1);
     const size_t fineCells = static_cast<size_t>(m) * static_cast<size_t>(m);
     if (!growBuffer(dev, state.fine, kFieldSlices * fineCells)) return decline(state, "allocate");
     dev.zero(state.fine.ptr, kFieldSlices * fineCells);

@@ -91,6 +91,10 @@ inline RunResult runGeolume(const std::string& args, const fs::path& captureDir,
                             const RunOptions& opt = {}) {
   const fs::path out = captureDir / ".stdout", err = captureDir / ".stderr";
   std::string cmd = opt.cwd.empty() ? "" : "cd '" + opt.cwd.string() + "' && ";
+  // A slow machine must not turn a test's solve into progress lines on stderr: tests that look
+  // at progress set the delay themselves.
+  if (opt.env.find("GEOLUME_PROGRESS_DELAY_MS") == std::string::npos)
+    cmd += "GEOLUME_PROGRESS_DELAY_MS=3600000 ";
   if (!opt.env.empty()) cmd += opt.env + " ";
   cmd += "'" + kGeolume + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(cmd.c_str());

@@ -231,6 +231,10 @@ TEST(Island, FalloffFromCentreToBorder) {
       // island 1, d = 0.5 halfway: smoothstep(0.5) = 0.5
       {1.0f, 0.75f, 0.5f, 0.4f},
       {0.0f, 0.0f, 0.0f, 0.8f},  // off
+      // island so small that 1 - island is 1: a band of zero width, its edge (0 / 0) unfaded
+      {2.4e-41f, 1.0f, 0.5f, 0.8f},
+      {2.4e-41f, 0.75f, 0.5f, 0.8f},
+      {2.4e-41f, 0.0f, 0.0f, 0.0f},
   };
   for (const Case& c : cases) {
     trn::GenC g = flatRecord();

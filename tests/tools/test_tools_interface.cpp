@@ -112,12 +112,15 @@ TEST_F(ToolsInterface, MasksAreNineValuesOfTheSample) {
   EXPECT_EQ(std::get<std::string>(call("scatterStatus", {scatter})), "");
 }
 
-TEST_F(ToolsInterface, PaintAnswersFalseWithoutTheBrush) {
+// Layers outside 0..8 are refused with nothing changed; a valid one stamps through the brush.
+TEST_F(ToolsInterface, PaintRefusesLayersOutsideZeroToEight) {
   ExportTerrain t;
   t.t->UpdateMesh(0);
-  for (int layer : {-1, 0, 3, 9})
+  for (int layer : {-1, 9})
     EXPECT_FALSE(std::get<bool>(call("paint", {t.node, layer, 0.5f, 0.5f, 20.0f, 1.0f})));
   EXPECT_TRUE(t.t->paintTexels.empty());
+  EXPECT_TRUE(std::get<bool>(call("paint", {t.node, 3, 0.5f, 0.5f, 20.0f, 1.0f})));
+  EXPECT_FALSE(t.t->paintTexels.empty());
 }
 
 TEST_F(ToolsInterface, BakeAndExportThroughTheInterface) {
