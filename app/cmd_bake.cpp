@@ -22,8 +22,7 @@ BakeOptions gBake;
 int runBake(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
-  const bool ok =
-      std::get<bool>(callTools("bake", {s.material, gBake.resolution, gBake.file}));
+  const bool ok = std::get<bool>(callTools("bake", {s.material, gBake.resolution, gBake.file}));
   if (!ok)
     throw CommandError("the bake to '" + gBake.file +
                        "' failed (is the folder writable and the file a .png?)");

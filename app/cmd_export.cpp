@@ -25,7 +25,8 @@ bool startsWith(const std::string& s, const char* head) {
 int exitCodeOf(const std::string& report) {
   if (startsWith(report, "ERROR:")) return kExitBadInput;
   const std::string first = report.substr(0, report.find('\n'));
-  if (startsWith(report, "CANCELLED after") || first.find("  could not write ") != std::string::npos)
+  if (startsWith(report, "CANCELLED after") ||
+      first.find("  could not write ") != std::string::npos)
     return kExitFailure;
   return kExitOk;
 }
@@ -36,8 +37,7 @@ int runExport(const GlobalOptions& options) {
   std::string report;
   {
     TerminalProgress progress(options.quiet);
-    report = std::get<std::string>(
-        callTools("exportTextures", {s.node, s.material, gFolder}));
+    report = std::get<std::string>(callTools("exportTextures", {s.node, s.material, gFolder}));
   }
   const int code = exitCodeOf(report);
   if (code == kExitOk) closeTerrainSession(options);

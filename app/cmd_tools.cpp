@@ -54,8 +54,7 @@ CommandRun setupTools(CLI::App& command) {
   return &runTools;
 }
 
-const CommandRegistrar kRegistrar{"tools", "Call the OrvashelTerrainTools interface",
-                                  &setupTools};
+const CommandRegistrar kRegistrar{"tools", "Call the OrvashelTerrainTools interface", &setupTools};
 
 }  // namespace
 

@@ -65,8 +65,7 @@ void BM_Export(benchmark::State& state) {
                run.report.substr(0, run.report.find('\n')).c_str());
   std::fprintf(stderr, "  %-24s %9s %9s\n", "step", "fill s", "write s");
   for (const tools::ExportStepTime& s : run.steps) {
-    std::fprintf(stderr, "  %-24s %9.2f %9.2f\n", s.caption.c_str(), s.fillSeconds,
-                 s.writeSeconds);
+    std::fprintf(stderr, "  %-24s %9.2f %9.2f\n", s.caption.c_str(), s.fillSeconds, s.writeSeconds);
     state.counters[s.caption + " fill"] = s.fillSeconds;
     state.counters[s.caption + " write"] = s.writeSeconds;
   }
@@ -119,11 +118,12 @@ void BM_PngWrite(benchmark::State& state) {
   encoding.filters = PngFilters(state.range(2));
   const std::string path = (fixture().folder / "bench.png").string();
   for (auto _ : state)
-    geolume::io::writePng(path, im.size, im.size, channels, bits, pixels.data(), nullptr,
-                          encoding);
+    geolume::io::writePng(path, im.size, im.size, channels, bits, pixels.data(), nullptr, encoding);
   static const char* kFilters[] = {"none", "sub", "up", "paeth", "adaptive"};
-  state.SetLabel(std::string(kind == 0 ? "colour" : kind == 1 ? "mask" : "height16") + " " +
-                 kFilters[state.range(2)]);
+  state.SetLabel(std::string(kind == 0   ? "colour"
+                             : kind == 1 ? "mask"
+                                         : "height16") +
+                 " " + kFilters[state.range(2)]);
   state.counters["raw MB/s"] = benchmark::Counter(double(pixels.size()) / 1e6,
                                                   benchmark::Counter::kIsIterationInvariantRate);
   state.counters["share"] = double(fs::file_size(path)) / double(pixels.size());

@@ -62,7 +62,7 @@ class GEOLUME_HOST_API Bitmap {
   Bitmap(int width, int height);
 
   int width_, height_;
-  std::vector<BitmapPixel> pixels_;  // width x height, rows top first, starting all zero
+  std::vector<BitmapPixel> pixels_;   // width x height, rows top first, starting all zero
   std::vector<std::string> outputs_;  // file names with an open output
   std::string error_;
 };

@@ -274,15 +274,14 @@ bool writeFile(EncodeJob& job, PngError& err) {
     for (int b = first; b < last; ++b) {
       const size_t slot = static_cast<size_t>(b - first);
       writeIdat(png, job.out[slot].data(), job.out[slot].size());
-      job.total = adler32_combine(job.total, job.adler[slot],
-                                  static_cast<z_off_t>(job.rawLength[slot]));
+      job.total =
+          adler32_combine(job.total, job.adler[slot], static_cast<z_off_t>(job.rawLength[slot]));
       std::vector<uint8_t>().swap(job.out[slot]);
     }
   }
-  const uint8_t trailer[4] = {static_cast<uint8_t>(job.total >> 24),
-                              static_cast<uint8_t>(job.total >> 16),
-                              static_cast<uint8_t>(job.total >> 8),
-                              static_cast<uint8_t>(job.total)};
+  const uint8_t trailer[4] = {
+      static_cast<uint8_t>(job.total >> 24), static_cast<uint8_t>(job.total >> 16),
+      static_cast<uint8_t>(job.total >> 8), static_cast<uint8_t>(job.total)};
   writeIdat(png, trailer, 4);
   png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
   png_destroy_write_struct(&png, &info);
@@ -324,8 +323,7 @@ bool encodePng(int width, int height, PngLayout layout, const PngEncoding& encod
     job.total = adler32(0L, Z_NULL, 0);
     PngError err;
     if (!writeFile(job, err))
-      return fail(error,
-                  std::string("cannot encode PNG: ") + (err.text[0] ? err.text : "libpng"));
+      return fail(error, std::string("cannot encode PNG: ") + (err.text[0] ? err.text : "libpng"));
     return true;
   } catch (const std::bad_alloc&) {
     return fail(error, "cannot encode PNG: out of memory");

@@ -24,4 +24,3 @@ GEOLUME_HOST_API bool readPng(const std::string& path, FloatImage& image, std::s
 // as a PNG file's bytes.
 GEOLUME_HOST_API bool encodePng8(int width, int height, int channels, const uint8_t* pixels,
                                  std::vector<uint8_t>& out, std::string* error);
-

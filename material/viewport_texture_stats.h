@@ -3,9 +3,9 @@
 #pragma once
 
 struct ViewportTextureStats {
-  int edge = 0;       // texels per side
-  double ms = 0.0;    // milliseconds
-  int texels = 0;     // texels redrawn
+  int edge = 0;     // texels per side
+  double ms = 0.0;  // milliseconds
+  int texels = 0;   // texels redrawn
 };
 
 ViewportTextureStats& lastViewportTexture();

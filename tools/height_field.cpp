@@ -29,8 +29,7 @@ void sampleHeightField(const TerrainObject& terrain, HeightField& field) {
         h = trn::sampleBilinear(source.heights, n, static_cast<float>(n - 1) * u,
                                 static_cast<float>(n - 1) * v) *
             terrain.size / static_cast<float>(n - 1);
-      if (relief)
-        h += closeupHeightAt(terrain, u, v, 2.0f * texel) * gridNormal(source, u, v).z;
+      if (relief) h += closeupHeightAt(terrain, u, v, 2.0f * texel) * gridNormal(source, u, v).z;
       row[j] = h;
       lowest = std::min(lowest, h);
       highest = std::max(highest, h);

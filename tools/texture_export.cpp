@@ -44,8 +44,8 @@ constexpr int kDetailHeightOutput = 15;
 // The terrain's export parameters at t; a terrain without a block exports nothing.
 struct ExportSwitches {
   int res = 2;
-  bool colour = false, normal = false, ao = false, height = false, rough = false,
-       layers = false, masks = false;
+  bool colour = false, normal = false, ao = false, height = false, rough = false, layers = false,
+       masks = false;
   float aoReach = 0.02f;
 };
 
@@ -94,7 +94,10 @@ inline float texelV(int i, int s) {
 class Exporter {
  public:
   Exporter(TerrainObject& terrain, TerrainMap& map, TimeValue t, const ExportLimits& limits)
-      : terrain_(terrain), map_(map), t_(t), limits_(limits),
+      : terrain_(terrain),
+        map_(map),
+        t_(t),
+        limits_(limits),
         progress_(GetCOREInterface()->progress()) {}
 
   ExportRun run(INode& node, const std::string& folder);
@@ -231,8 +234,7 @@ void Exporter::layerMasksStep() {
         mat::LayerWeights lw;
         float wetness;
         MaskSample sample;
-        if (!map.layerWeights(&terrain, texelU(j, g), texelV(i, g), lw, wetness, sample))
-          continue;
+        if (!map.layerWeights(&terrain, texelU(j, g), texelV(i, g), lw, wetness, sample)) continue;
         const size_t at = static_cast<size_t>(i) * s + j;
         for (int k = 0; k < mat::kMaterialLayerCount; ++k) masks[k][at] = unitToByte(lw.w[k]);
         for (size_t p = 0; p < painted.size(); ++p)
@@ -255,9 +257,9 @@ void Exporter::terrainMasksStep() {
   if (begin("terrain masks")) {
     const int g = g_;
     const size_t s = static_cast<size_t>(g);
-    static constexpr const char* kNames[] = {"slope", "height_mask", "wetness",
-                                             "deposition", "river", "flow",
-                                             "cavity", "ridges", "talus"};
+    static constexpr const char* kNames[] = {"slope",      "height_mask", "wetness",
+                                             "deposition", "river",       "flow",
+                                             "cavity",     "ridges",      "talus"};
     constexpr int kCount = 9;
     std::vector<std::vector<uint8_t>> masks(kCount);
     for (std::vector<uint8_t>& m : masks) m = buffer<uint8_t>(s * s);
@@ -268,9 +270,15 @@ void Exporter::terrainMasksStep() {
         for (int j = 0; j < g; ++j) {
           MaskSample m;
           if (!sampleMasks(query, texelU(j, g), texelV(i, g), m)) continue;
-          const float values[kCount] = {m.slopeDegrees / 90.0f, m.height, m.wetness,
-                                        m.deposition,           m.river,  m.flow,
-                                        m.cavity,               m.ridges, m.talus};
+          const float values[kCount] = {m.slopeDegrees / 90.0f,
+                                        m.height,
+                                        m.wetness,
+                                        m.deposition,
+                                        m.river,
+                                        m.flow,
+                                        m.cavity,
+                                        m.ridges,
+                                        m.talus};
           const size_t at = static_cast<size_t>(i) * s + j;
           for (int k = 0; k < kCount; ++k) masks[k][at] = unitToByte(values[k]);
         }

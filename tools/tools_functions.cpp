@@ -53,7 +53,7 @@ FPValue toolsMasks(const std::vector<FPValue>& args) {
   MaskSample s;
   if (!t || !sampleMasks(t->query(), std::get<float>(args[1]), std::get<float>(args[2]), s))
     return std::vector<float>();
-  return std::vector<float>{s.slopeDegrees, s.height,     s.wetness,  s.deposition, s.river,
+  return std::vector<float>{s.slopeDegrees, s.height,     s.wetness,    s.deposition, s.river,
                             s.painted[0],   s.painted[1], s.painted[2], s.painted[3]};
 }
 

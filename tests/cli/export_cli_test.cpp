@@ -13,9 +13,9 @@
 
 namespace {
 
-using cli::fs::path;
 using cli::readText;
 using cli::RunResult;
+using cli::fs::path;
 
 // A quick terrain exporting at 1024.
 const std::string kQuick =
@@ -24,11 +24,11 @@ const std::string kQuick =
     "--set terrain.exportRes=0 ";
 
 const char* const kAllFiles[] = {
-    "color.png",         "roughness.png",    "mask_grass.png",      "mask_rock.png",
-    "mask_sand.png",     "mask_snow.png",    "mask_riverbed.png",   "slope.png",
-    "height_mask.png",   "wetness.png",      "deposition.png",      "river.png",
-    "flow.png",          "cavity.png",       "ridges.png",          "talus.png",
-    "detail_height.png", "height_1024.r16",  "height_16bit.png",    "height_info.txt",
+    "color.png",         "roughness.png",   "mask_grass.png",    "mask_rock.png",
+    "mask_sand.png",     "mask_snow.png",   "mask_riverbed.png", "slope.png",
+    "height_mask.png",   "wetness.png",     "deposition.png",    "river.png",
+    "flow.png",          "cavity.png",      "ridges.png",        "talus.png",
+    "detail_height.png", "height_1024.r16", "height_16bit.png",  "height_info.txt",
     "normal.png",        "ao.png"};
 
 class ExportCli : public cli::TempFolderTest {
@@ -39,10 +39,8 @@ class ExportCli : public cli::TempFolderTest {
   // Runs a shell command in root_ and returns its output (stdout and stderr) and status.
   std::pair<int, std::string> shell(const std::string& command) {
     const path out = root_ / ".shell.out";
-    const int status =
-        std::system(("cd '" + root_.string() + "' && (" + command + ") > '" + out.string() +
-                     "' 2>&1")
-                        .c_str());
+    const int status = std::system(
+        ("cd '" + root_.string() + "' && (" + command + ") > '" + out.string() + "' 2>&1").c_str());
     std::string text = readText(out);
     cli::fs::remove(out);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
@@ -119,7 +117,8 @@ TEST_F(ExportCli, QuietShowsNoProgress) {
                               "--set terrain.exportColor=off --set terrain.exportRough=off "
                               "--set terrain.exportLayers=off --set terrain.exportMasks=off "
                               "--set terrain.exportNormal=off --set terrain.exportAO=off "
-                              "--quiet export " + (root_ / "q").string());
+                              "--quiet export " +
+                              (root_ / "q").string());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.rfind("OK 3 files, 1024x1024 in ", 0), 0u) << r.out;
@@ -143,12 +142,14 @@ TEST_F(ExportCli, CtrlCDuringTheColourPassKeepsTheColourAndStops) {
 TEST_F(ExportCli, UnwritableFolderExitsOneAndLeavesNoTemporaries) {
   std::ofstream(root_ / "plain-file") << "x";
   const path dir = root_ / "plain-file" / "out";
-  const RunResult r = geolume(kQuick + "--set terrain.exportLayers=off --set terrain.exportMasks=off "
-                              "export " + dir.string());
+  const RunResult r = geolume(kQuick +
+                              "--set terrain.exportLayers=off --set terrain.exportMasks=off "
+                              "export " +
+                              dir.string());
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   EXPECT_EQ(r.out.rfind("OK 0 files, 1024x1024 in ", 0), 0u) << r.out;
-  for (const char* f : {"color.png", "roughness.png", "height_1024.r16", "height_info.txt",
-                        "normal.png", "ao.png"})
+  for (const char* f :
+       {"color.png", "roughness.png", "height_1024.r16", "height_info.txt", "normal.png", "ao.png"})
     EXPECT_NE(r.out.find("  could not write " + (dir / (std::string("Terrain_") + f)).string()),
               std::string::npos)
         << f;
@@ -183,8 +184,8 @@ TEST_F(ExportCli, ToolsMasksAreTheMaskSamplesNineValues) {
   ASSERT_EQ(m.code, 0) << m.err;
   const nlohmann::json a = nlohmann::json::parse(t.out), s = nlohmann::json::parse(m.out);
   ASSERT_EQ(a.size(), 9u);
-  const nlohmann::json want = {s["slopeDeg"], s["height"],     s["wetness"],
-                               s["deposition"], s["river"],    s["painted"][0],
+  const nlohmann::json want = {s["slopeDeg"],   s["height"],     s["wetness"],
+                               s["deposition"], s["river"],      s["painted"][0],
                                s["painted"][1], s["painted"][2], s["painted"][3]};
   EXPECT_EQ(a, want);
   EXPECT_EQ(geolume(kQuick + "tools").code, 2);

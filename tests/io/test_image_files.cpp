@@ -83,7 +83,11 @@ DecodedPng decodePng(const std::string& file) {
     for (size_t i = 0; i < stride; ++i) {
       const int a = i >= bpp ? out[i - bpp] : 0, b = up ? up[i] : 0,
                 c = i >= bpp && up ? up[i - bpp] : 0;
-      const int pred = f == 0 ? 0 : f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : paethOf(a, b, c);
+      const int pred = f == 0   ? 0
+                       : f == 1 ? a
+                       : f == 2 ? b
+                       : f == 3 ? (a + b) / 2
+                                : paethOf(a, b, c);
       out[i] = uint8_t(in[i] + pred);
     }
   }
@@ -111,8 +115,8 @@ TEST_F(ImageFiles, PngLayouts) {
   for (const auto& c : cases) {
     const fs::path file = root_ / (std::string(c.name) + ".png");
     std::string error;
-    ASSERT_TRUE(writePng(file.string(), c.width, c.height, c.channels, c.bits, c.buffer.data(),
-                         &error))
+    ASSERT_TRUE(
+        writePng(file.string(), c.width, c.height, c.channels, c.bits, c.buffer.data(), &error))
         << error;
     const DecodedPng d = decodePng(readText(file));
     ASSERT_EQ(d.error, "") << c.name;
@@ -157,8 +161,7 @@ TEST_F(ImageFiles, EveryFilterAndBandCountGivesThePixelsBack) {
           << error;
       const DecodedPng d = decodePng(readText(file));
       ASSERT_EQ(d.error, "") << s.width << " level " << e.level << " filter " << int(e.filters);
-      EXPECT_EQ(d.pixels, want) << s.width << " level " << e.level << " filter "
-                                << int(e.filters);
+      EXPECT_EQ(d.pixels, want) << s.width << " level " << e.level << " filter " << int(e.filters);
     }
   }
 }

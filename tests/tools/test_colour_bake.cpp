@@ -33,9 +33,7 @@ int wordAt(const FloatImage& im, int x, int y, int c) {
 TEST_F(ColourBake, TexelsAreTheMapsColourIn16Bits) {
   ExportTerrain t;
   t.t->UpdateMesh(0);
-  const struct {
-    int asked, size, output;
-  } cases[] = {{0, 16, 0}, {40, 40, 0}, {40, 40, 7}};
+  const struct { int asked, size, output; } cases[] = {{0, 16, 0}, {40, 40, 0}, {40, 40, 7}};
   for (const auto& c : cases) {
     t.map->pblock->SetValue(map_param::kOutput, 0, c.output);
     const fs::path file = tmp_.path() / ("bake" + std::to_string(c.asked) + ".png");
@@ -69,9 +67,9 @@ TEST_F(ColourBake, FilesTheHostCannotWrite) {
   ExportTerrain t;
   t.t->UpdateMesh(0);
   std::ofstream(tmp_.path() / "plain-file") << "x";
-  for (const fs::path& file : {tmp_.path() / "bake.tga", tmp_.path() / "bake",
-                               tmp_.path() / "missing" / "bake.png",
-                               tmp_.path() / "plain-file" / "bake.png"}) {
+  for (const fs::path& file :
+       {tmp_.path() / "bake.tga", tmp_.path() / "bake", tmp_.path() / "missing" / "bake.png",
+        tmp_.path() / "plain-file" / "bake.png"}) {
     EXPECT_FALSE(tools::bake(*t.map, 16, file.string(), 0)) << file;
     EXPECT_FALSE(fs::exists(file)) << file;
   }

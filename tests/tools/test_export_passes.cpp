@@ -19,7 +19,7 @@ namespace {
 TEST(ExportRules, Resolutions) {
   const struct {
     int exportRes, colour, grey;
-  } cases[] = {{-3, 1024, 1024}, {0, 1024, 1024}, {1, 2048, 2048}, {2, 4096, 4096},
+  } cases[] = {{-3, 1024, 1024}, {0, 1024, 1024},  {1, 2048, 2048}, {2, 4096, 4096},
                {3, 8192, 8192},  {4, 16384, 8192}, {9, 16384, 8192}};
   for (const auto& c : cases) {
     EXPECT_EQ(tools::exportResolution(c.exportRes), c.colour) << c.exportRes;
@@ -45,9 +45,8 @@ TEST(ExportRules, HeightCodes) {
   const struct {
     float h, lowest, range;
     uint16_t code;
-  } cases[] = {{0, 0, 1e-6f, 0},      {5, 0, 10, 32768},   {10, 0, 10, 65535},
-               {-1, 0, 10, 0},        {11, 0, 10, 65535},  {2.5f, 2, 1, 32768},
-               {100, 100, 1e-6f, 0}};
+  } cases[] = {{0, 0, 1e-6f, 0},   {5, 0, 10, 32768},   {10, 0, 10, 65535},  {-1, 0, 10, 0},
+               {11, 0, 10, 65535}, {2.5f, 2, 1, 32768}, {100, 100, 1e-6f, 0}};
   for (const auto& c : cases) EXPECT_EQ(tools::heightCode(c.h, c.lowest, c.range), c.code) << c.h;
 }
 
@@ -101,7 +100,7 @@ TEST(ExportPasses, OcclusionDirections) {
   ASSERT_EQ(dirs.size(), 12u);
   // Direction 0 at 0.13 rad: distances 1, 1.5, 2.25, 3.375, ... up to 20 (8 steps) give
   // (1,0), (1,0) dropped, (2,0), (3,0), (5,1), (8,1), (11,1), (17,2).
-  const std::vector<std::pair<int, int>> want = {{1, 0}, {2, 0},  {3, 0},  {5, 1},
+  const std::vector<std::pair<int, int>> want = {{1, 0}, {2, 0},  {3, 0}, {5, 1},
                                                  {8, 1}, {11, 1}, {17, 2}};
   std::vector<std::pair<int, int>> got;
   for (const tools::AoOffset& o : dirs[0]) got.push_back({o.dx, o.dy});
@@ -126,13 +125,12 @@ TEST(ExportPasses, OcclusionOfFlatGroundAndOfAPit) {
   tools::fillAmbientOcclusion(field(g, [](int, int) { return 3.0f; }), 8.0f, 1.0f, grey.data());
   for (uint8_t v : grey) EXPECT_EQ(v, 255);
   // A pit in the middle of a plane: every direction sees the rim one texel away at height 1.
-  const tools::HeightField pit = field(g, [](int c, int r) { return c == 16 && r == 16 ? -1.0f : 0.0f; });
+  const tools::HeightField pit =
+      field(g, [](int c, int r) { return c == 16 && r == 16 ? -1.0f : 0.0f; });
   tools::fillAmbientOcclusion(pit, 8.0f, 1.0f, grey.data());
   float sum = 0.0f;
   for (const auto& d : tools::aoDirections(8.0f, 1.0f)) {
-    const auto at = [&](int dx, int dy) {
-      return pit.height[size_t(16 + dy) * g + 16 + dx];
-    };
+    const auto at = [&](int dx, int dy) { return pit.height[size_t(16 + dy) * g + 16 + dx]; };
     sum += tools::horizonSine(d, -1.0f, at);
   }
   EXPECT_GT(sum, 0.0f);
@@ -143,7 +141,7 @@ TEST(ExportPasses, OcclusionOfFlatGroundAndOfAPit) {
 TEST(BakeRules, ResolutionAndStrips) {
   const struct {
     int asked, size, rows, strips;
-  } cases[] = {{0, 16, 16, 1},       {8, 16, 16, 1},       {1024, 1024, 1024, 1},
+  } cases[] = {{0, 16, 16, 1},        {8, 16, 16, 1},          {1024, 1024, 1024, 1},
                {4096, 4096, 1024, 4}, {16384, 16384, 256, 64}, {99999, 16384, 256, 64}};
   for (const auto& c : cases) {
     const int s = tools::bakeResolution(c.asked);

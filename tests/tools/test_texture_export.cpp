@@ -42,8 +42,7 @@ TEST_F(TextureExport, EachSwitchWritesItsFilesInOrder) {
       {{.colour = true}, {"color.png"}},
       {{.rough = true}, {"roughness.png"}},
       {{.layers = true},
-       {"mask_grass.png", "mask_rock.png", "mask_sand.png", "mask_snow.png",
-        "mask_riverbed.png"}},
+       {"mask_grass.png", "mask_rock.png", "mask_sand.png", "mask_snow.png", "mask_riverbed.png"}},
       {{.masks = true},
        {"slope.png", "height_mask.png", "wetness.png", "deposition.png", "river.png", "flow.png",
         "cavity.png", "ridges.png", "talus.png", "detail_height.png"}},
@@ -230,7 +229,8 @@ TEST_F(TextureExport, BufferThatCannotBeHadEndsWithAnError) {
     t.set(c.on);
     const fs::path dir = root_ / std::to_string(k++);
     const std::string report = run(t, dir.string(), {.maxBufferBytes = c.limit});
-    EXPECT_EQ(firstLine(report), std::string("ERROR: out of memory in the step \"") + c.step + "\"");
+    EXPECT_EQ(firstLine(report),
+              std::string("ERROR: out of memory in the step \"") + c.step + "\"");
     EXPECT_EQ(reportFiles(report).size(), c.written) << report;
     EXPECT_EQ(cli::sortedNames(dir).size(), c.written);
     EXPECT_FALSE(bar().isOpen());

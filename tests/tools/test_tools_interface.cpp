@@ -78,8 +78,7 @@ TEST_F(ToolsInterface, PublishesItsFunctions) {
     }
   }
   std::string error;
-  EXPECT_TRUE(std::holds_alternative<std::monostate>(
-      callFunction(tools(), "status", {}, &error)));
+  EXPECT_TRUE(std::holds_alternative<std::monostate>(callFunction(tools(), "status", {}, &error)));
   EXPECT_FALSE(error.empty());
 }
 
@@ -103,8 +102,9 @@ TEST_F(ToolsInterface, MasksAreNineValuesOfTheSample) {
   const std::vector<float> m = std::get<std::vector<float>>(call("masks", {t.node, 0.3f, 0.6f}));
   MaskSample s;
   ASSERT_TRUE(sampleMasks(t.t->query(), 0.3f, 0.6f, s));
-  const std::vector<float> want = {s.slopeDegrees, s.height,     s.wetness,  s.deposition, s.river,
-                                   s.painted[0],   s.painted[1], s.painted[2], s.painted[3]};
+  const std::vector<float> want = {s.slopeDegrees, s.height,     s.wetness,
+                                   s.deposition,   s.river,      s.painted[0],
+                                   s.painted[1],   s.painted[2], s.painted[3]};
   EXPECT_EQ(m, want);
   INode* scatter = theScene().CreateObjectNode(new TerrainScatter(), "Scatter");
   EXPECT_TRUE(std::get<std::vector<float>>(call("masks", {scatter, 0.3f, 0.6f})).empty());
@@ -130,7 +130,8 @@ TEST_F(ToolsInterface, BakeAndExportThroughTheInterface) {
   TerrainMap stranger;
   Texmap plain;
   EXPECT_FALSE(std::get<bool>(call("bake", {static_cast<Texmap*>(&plain), 64, file.string()})));
-  EXPECT_FALSE(std::get<bool>(call("bake", {static_cast<Texmap*>(t.map.get()), 64, std::string()})));
+  EXPECT_FALSE(
+      std::get<bool>(call("bake", {static_cast<Texmap*>(t.map.get()), 64, std::string()})));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_TRUE(std::get<bool>(call("bake", {static_cast<Texmap*>(t.map.get()), 64, file.string()})));
   EXPECT_EQ(readImage(file).width, 64);
@@ -139,8 +140,8 @@ TEST_F(ToolsInterface, BakeAndExportThroughTheInterface) {
   const std::string report = std::get<std::string>(
       call("exportTextures", {t.node, static_cast<Texmap*>(t.map.get()), tmp_.path().string()}));
   EXPECT_EQ(firstLine(report).rfind("OK 1 files", 0), 0u) << report;
-  EXPECT_EQ(std::get<std::string>(call("exportTextures", {t.node, static_cast<Texmap*>(&plain),
-                                                           tmp_.path().string()})),
+  EXPECT_EQ(std::get<std::string>(call(
+                "exportTextures", {t.node, static_cast<Texmap*>(&plain), tmp_.path().string()})),
             "ERROR: no terrain material - press Make terrain material first");
 }
 

@@ -114,8 +114,8 @@ inline int byteAt(const FloatImage& im, int x, int y, int c) {
 inline std::vector<std::string> temporariesUnder(const fs::path& dir) {
   std::vector<std::string> found;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec))
+  for (auto it = fs::recursive_directory_iterator(dir, ec);
+       it != fs::recursive_directory_iterator(); it.increment(ec))
     if (it->path().filename().string().rfind(".geolume-", 0) == 0) found.push_back(it->path());
   return found;
 }
