@@ -3,6 +3,10 @@
 // and the five weights that choose the natural close-up pattern.
 #pragma once
 
+#include "common/lanes.h"
+
+MAT_LANES_BEGIN
+
 namespace mat {
 
 // Layer indices into LayerWeights::w.
@@ -22,6 +26,23 @@ struct LayerWeights {
   float w[kLayerCount] = {};
 };
 
+// The weights of kLanes points side by side.
+struct LayerWeightLanes {
+  FLanes w[kLayerCount] = {};
+};
+
+// The weights record of a float or of lanes.
+template <class F>
+struct LayerWeightsFor;
+template <>
+struct LayerWeightsFor<float> {
+  using type = LayerWeights;
+};
+template <>
+struct LayerWeightsFor<FLanes> {
+  using type = LayerWeightLanes;
+};
+
 // Grass, rock, sand, snow, riverbed.
 struct DetailWeights {
   float w[kMaterialLayerCount] = {};
@@ -38,3 +59,5 @@ inline DetailWeights naturalWeights(const LayerWeights& lw) {
 }
 
 }  // namespace mat
+
+MAT_LANES_END
