@@ -12,8 +12,6 @@
 
 #include "common/lanes.h"
 
-MAT_LANES_BEGIN
-
 namespace mat {
 
 inline float clamp01(float t) {
@@ -72,6 +70,38 @@ inline ULanes latticeOf(FLanes whole) {
     for (int l = 0; l < kLanes; ++l)
       if (!inRange[l]) u[l] = latticeOf(whole[l]);
   return u;
+}
+
+// The lattice cell of (x, y): the floors and their wrapping 32-bit coordinates, as floorExact and
+// latticeOf give them.
+inline void latticeCell(float x, float y, float& flx, float& fly, uint32_t& ix, uint32_t& iy) {
+  flx = floorExact(x);
+  fly = floorExact(y);
+  ix = latticeOf(flx);
+  iy = latticeOf(fly);
+}
+inline void latticeCell(FLanes x, FLanes y, FLanes& flx, FLanes& fly, ULanes& ix, ULanes& iy) {
+  if (allOf((absOf(x) < 8388608.0f) & (absOf(y) < 8388608.0f))) {
+    // Below 2^23 the truncation is exact; one less where it lies above x gives the floor, whole
+    // and inside the int32 range.
+    const ILanes tx = __builtin_convertvector(x, ILanes), ty = __builtin_convertvector(y, ILanes);
+    const ILanes cx = tx + (__builtin_convertvector(tx, FLanes) > x);
+    const ILanes cy = ty + (__builtin_convertvector(ty, FLanes) > y);
+    flx = __builtin_convertvector(cx, FLanes);
+    fly = __builtin_convertvector(cy, FLanes);
+    ix = reinterpret_cast<ULanes>(cx);
+    iy = reinterpret_cast<ULanes>(cy);
+    return;
+  }
+  for (int l = 0; l < kLanes; ++l) {
+    float fx, fy;
+    uint32_t cx, cy;
+    latticeCell(x[l], y[l], fx, fy, cx, cy);
+    flx[l] = fx;
+    fly[l] = fy;
+    ix[l] = cx;
+    iy[l] = cy;
+  }
 }
 
 // The eight gradients of the gradient noise: dx + dy, dx - dy, dy - dx, -dx - dy, then the axes
@@ -196,9 +226,10 @@ inline F smooth(F t) {
 template <class F>
 inline F gradientNoise2(F x, F y) {
   using U = typename LaneTypes<F>::U;
-  const F flx = floorExact(x), fly = floorExact(y);
+  F flx, fly;
+  U ix, iy;
+  latticeCell(x, y, flx, fly, ix, iy);
   const F fx = x - flx, fy = y - fly;
-  const U ix = latticeOf(flx), iy = latticeOf(fly);
   auto corner = [](U cx, U cy, F dx, F dy) {
     U h = cx * 374761393u + cy * 668265263u;
     h = h ^ (h >> 13);
@@ -253,8 +284,9 @@ inline void cellDistances(F x, F y, int seed, F& f1, F& f2) {
   using U = typename LaneTypes<F>::U;
   f1 = F{} + 9.0f;
   f2 = F{} + 9.0f;
-  const F flx = floorExact(x), fly = floorExact(y);
-  const U ix = latticeOf(flx), iy = latticeOf(fly);
+  F flx, fly;
+  U ix, iy;
+  latticeCell(x, y, flx, fly, ix, iy);
   for (int oy = -1; oy <= 1; ++oy)
     for (int ox = -1; ox <= 1; ++ox) {
       const U cx = ix + static_cast<uint32_t>(ox), cy = iy + static_cast<uint32_t>(oy);
@@ -499,5 +531,3 @@ inline float closeupPattern(int style, const float weights[5], float x, float y,
 }
 
 }  // namespace mat
-
-MAT_LANES_END

@@ -13,19 +13,6 @@
 #include <xmmintrin.h>
 #endif
 
-// Code that passes lanes by value: without AVX, GCC notes that 32-byte vectors are passed in
-// memory. Every function on lanes is inline, so no call crosses a translation unit and the note
-// says nothing; these brackets keep it quiet.
-#if defined(__GNUC__) && !defined(__clang__)
-#define MAT_LANES_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wpsabi\"")
-#define MAT_LANES_END _Pragma("GCC diagnostic pop")
-#else
-#define MAT_LANES_BEGIN
-#define MAT_LANES_END
-#endif
-
-MAT_LANES_BEGIN
-
 namespace mat {
 
 constexpr int kLanes = 8;
@@ -54,22 +41,32 @@ inline FLanes splat(float a) {
   return v;
 }
 
-// Whether any or every lane of a comparison holds.
+// Whether any or every lane of a comparison (each lane 0 or all ones) holds: the sign bits of
+// four lanes at a time.
 inline bool anyOf(bool m) {
   return m;
-}
-inline bool anyOf(ILanes m) {
-  int32_t any = 0;
-  for (int l = 0; l < kLanes; ++l) any |= m[l];
-  return any != 0;
 }
 inline bool allOf(bool m) {
   return m;
 }
+inline int signBitsOf(ILanes m) {
+  int bits = 0;
+#if defined(__SSE__)
+  for (int q = 0; q < kLanes; q += 4) {
+    __m128 v;
+    std::memcpy(&v, reinterpret_cast<const int32_t*>(&m) + q, sizeof v);
+    bits |= _mm_movemask_ps(v) << q;
+  }
+#else
+  for (int l = 0; l < kLanes; ++l) bits |= (m[l] < 0 ? 1 : 0) << l;
+#endif
+  return bits;
+}
+inline bool anyOf(ILanes m) {
+  return signBitsOf(m) != 0;
+}
 inline bool allOf(ILanes m) {
-  int32_t all = -1;
-  for (int l = 0; l < kLanes; ++l) all &= m[l];
-  return all != 0;
+  return signBitsOf(m) == (1 << kLanes) - 1;
 }
 
 inline float absOf(float x) {
@@ -136,5 +133,3 @@ inline FLanes liveLanes(ILanes live, Fn&& f, FLanes x) {
 }
 
 }  // namespace mat
-
-MAT_LANES_END

@@ -5,8 +5,6 @@
 
 #include "common/lanes.h"
 
-MAT_LANES_BEGIN
-
 namespace mat {
 
 // Layer indices into LayerWeights::w.
@@ -59,5 +57,3 @@ inline DetailWeights naturalWeights(const LayerWeights& lw) {
 }
 
 }  // namespace mat
-
-MAT_LANES_END

@@ -16,8 +16,6 @@
 #include "material/layer_weights.h"
 #include "terrain/mask_queries.h"
 
-MAT_LANES_BEGIN
-
 namespace mat {
 
 struct Rgb {
@@ -340,5 +338,3 @@ inline Rgb shadeLayers(const ShadingRules& r, const TerrainLook& t, const ShadeP
 }
 
 }  // namespace mat
-
-MAT_LANES_END

@@ -14,8 +14,6 @@
 #include "common/layer_weights.h"
 #include "terrain/mask_queries.h"
 
-MAT_LANES_BEGIN
-
 namespace mat {
 
 // The "Rules" of the material as the weights read them, and which painted layers have a look of
@@ -37,9 +35,10 @@ namespace gen {
 template <class F>
 inline F valueNoise2(F x, F y) {
   using U = typename LaneTypes<F>::U;
-  const F flx = floorExact(x), fly = floorExact(y);
+  F flx, fly;
+  U ix, iy;
+  latticeCell(x, y, flx, fly, ix, iy);
   const F fx = x - flx, fy = y - fly;
-  const U ix = latticeOf(flx), iy = latticeOf(fly);
   const U e = iy * 668265263u + ix * 374761393u;
   auto corner = [e](uint32_t d) {
     U h = (e + d) ^ ((e + d) >> 13);
@@ -138,5 +137,3 @@ inline LayerWeights layerWeightsOf(const LayerRules& r, const MaskSample& s, flo
 }
 
 }  // namespace mat
-
-MAT_LANES_END
