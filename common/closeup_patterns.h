@@ -118,12 +118,23 @@ inline float gradientDot(uint32_t g, float dx, float dy) {
 // The same table entries picked lane by lane: bit 2 chooses the axes, then bit 1 the axis (or the
 // sign of x) and bit 0 the sign.
 inline FLanes gradientDot(ULanes g, FLanes dx, FLanes dy) {
+#if defined(__GNUC__) && !defined(__clang__)
+  // The eight-entry table is one register of lanes: a lane-wise pick from it.
+  static_assert(kLanes == 8);
+  const FLanes tableX = {kGradientX[0], kGradientX[1], kGradientX[2], kGradientX[3],
+                         kGradientX[4], kGradientX[5], kGradientX[6], kGradientX[7]};
+  const FLanes tableY = {kGradientY[0], kGradientY[1], kGradientY[2], kGradientY[3],
+                         kGradientY[4], kGradientY[5], kGradientY[6], kGradientY[7]};
+  const ILanes pick = reinterpret_cast<ILanes>(g);
+  return __builtin_shuffle(tableX, pick) * dx + __builtin_shuffle(tableY, pick) * dy;
+#else
   const ILanes b0 = (g & 1u) != 0u, b1 = (g & 2u) != 0u, axes = (g & 4u) != 0u;
   const FLanes diagX = b1 ? -1.0f : 1.0f, diagY = b0 ? -1.0f : 1.0f;
   const FLanes axis = b0 ? -1.41421f : 1.41421f;
   const FLanes gx = axes ? (b1 ? splat(0.0f) : axis) : diagX;
   const FLanes gy = axes ? (b1 ? axis : splat(0.0f)) : diagY;
   return gx * dx + gy * dy;
+#endif
 }
 
 struct CellDistances {
@@ -230,17 +241,20 @@ inline F gradientNoise2(F x, F y) {
   U ix, iy;
   latticeCell(x, y, flx, fly, ix, iy);
   const F fx = x - flx, fy = y - fly;
-  auto corner = [](U cx, U cy, F dx, F dy) {
-    U h = cx * 374761393u + cy * 668265263u;
+  // Corner hash cx * 374761393 + cy * 668265263, the products of the next corners by one addition
+  // each (wrapping arithmetic distributes).
+  const U hx0 = ix * 374761393u, hy0 = iy * 668265263u;
+  const U hx1 = hx0 + 374761393u, hy1 = hy0 + 668265263u;
+  auto corner = [](U h, F dx, F dy) {
     h = h ^ (h >> 13);
     h = h * 1274126177u;
     const U g = (h ^ (h >> 16)) & 7u;
     return gradientDot(g, dx, dy);
   };
-  const F n00 = corner(ix, iy, fx, fy);
-  const F n01 = corner(ix, iy + 1u, fx, fy - 1.0f);
-  const F n10 = corner(ix + 1u, iy, fx - 1.0f, fy);
-  const F n11 = corner(ix + 1u, iy + 1u, fx - 1.0f, fy - 1.0f);
+  const F n00 = corner(hx0 + hy0, fx, fy);
+  const F n01 = corner(hx0 + hy1, fx, fy - 1.0f);
+  const F n10 = corner(hx1 + hy0, fx - 1.0f, fy);
+  const F n11 = corner(hx1 + hy1, fx - 1.0f, fy - 1.0f);
   const F sx = ((6.0f * fx - 15.0f) * fx + 10.0f) * fx * fx * fx;
   const F sy = ((6.0f * fy - 15.0f) * fy + 10.0f) * fy * fy * fy;
   const F a = n00 + (n10 - n00) * sx;
@@ -287,10 +301,14 @@ inline void cellDistances(F x, F y, int seed, F& f1, F& f2) {
   F flx, fly;
   U ix, iy;
   latticeCell(x, y, flx, fly, ix, iy);
+  // The cell hash cy * 668265263 + cx * 374761393 - seed * 2048144777 from the centre cell's
+  // products, one addition a neighbour (wrapping arithmetic distributes).
+  const U hx = ix * 374761393u, hy = iy * 668265263u;
+  const uint32_t hs = static_cast<uint32_t>(seed) * 2048144777u;
   for (int oy = -1; oy <= 1; ++oy)
     for (int ox = -1; ox <= 1; ++ox) {
-      const U cx = ix + static_cast<uint32_t>(ox), cy = iy + static_cast<uint32_t>(oy);
-      const U k = cy * 668265263u + cx * 374761393u - static_cast<uint32_t>(seed) * 2048144777u;
+      const U k = (hy + static_cast<uint32_t>(oy) * 668265263u) +
+                  (hx + static_cast<uint32_t>(ox) * 374761393u) - hs;
       const U m = (k ^ (k >> 13)) * 1274126177u;
       const F px =
           (flx + static_cast<float>(ox)) + smallToFloat((m ^ (m >> 16)) & 0xFFFFu) / 65536.0f;
