@@ -30,6 +30,18 @@ struct LayerRules {
 // Where painted layer i (0..7) goes when it has no look of its own.
 inline constexpr int kPaintedStandIn[4] = {kRock, kGrass, kSand, kSnow};
 
+// k / 16777215 for k below 2^24, as the division rounds it: the value of a 24-bit corner hash.
+inline float unitOf24(uint32_t k) {
+  return smallToFloat(k) / 16777215.0f;
+}
+// Without a division: k·2^-24 is exact, and the quotient k·2^-24·(1 + 2^-24 + 2^-48 + ...) lies
+// more than half and less than one unit in the last place above it, so it rounds to the next float
+// up (0 stays 0). Checked for every k by the tests.
+inline FLanes unitOf24(ULanes k) {
+  const FLanes t = smallToFloat(k) * 5.9604644775390625e-8f;
+  return reinterpret_cast<FLanes>(reinterpret_cast<ILanes>(t) - (k != 0u));
+}
+
 namespace gen {
 
 template <class F>
@@ -43,7 +55,7 @@ inline F valueNoise2(F x, F y) {
   auto corner = [e](uint32_t d) {
     U h = (e + d) ^ ((e + d) >> 13);
     h = h * 1274126177u;
-    return smallToFloat((h ^ (h >> 16)) & 0xFFFFFFu) / 16777215.0f;
+    return unitOf24((h ^ (h >> 16)) & 0xFFFFFFu);
   };
   const F c00 = corner(0u), c10 = corner(374761393u);
   const F c01 = corner(668265263u), c11 = corner(1043026656u);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "common/lanes.h"
 #include "solver/scalar.h"
@@ -29,6 +30,10 @@ struct BilinearLanes {
   FLanes tx;
   ptrdiff_t row0, row1;  // offsets of rows y0 and y1
   float ty;
+  // When the lanes' cells lie within the kLanes consecutive cells from first of a row, each row
+  // is read with one load and each corner picked from it lane by lane.
+  int first;
+  bool together;
 
   BilinearLanes(int n, FLanes fx, float fy) {
     const float hi = static_cast<float>(n - 1);
@@ -42,18 +47,34 @@ struct BilinearLanes {
     ty = fy - static_cast<float>(y0);
     row0 = static_cast<ptrdiff_t>(y0) * n;
     row1 = static_cast<ptrdiff_t>(y1) * n;
+    first = x0[0];
+    int last = first;
+    for (int l = 0; l < kLanes; ++l) last = x1[l] > last ? x1[l] : last;
+    together = last - first < kLanes && first + kLanes <= n && allOf(x0 >= first);
   }
 
   FLanes sample(const float* field) const {
     const float* r0 = field + row0;
     const float* r1 = field + row1;
     FLanes a00, a10, a01, a11;
-    for (int l = 0; l < kLanes; ++l) {
-      a00[l] = r0[x0[l]];
-      a10[l] = r0[x1[l]];
-      a01[l] = r1[x0[l]];
-      a11[l] = r1[x1[l]];
-    }
+#if defined(__GNUC__) && !defined(__clang__)
+    if (together) {
+      FLanes v0, v1;
+      std::memcpy(&v0, r0 + first, sizeof v0);
+      std::memcpy(&v1, r1 + first, sizeof v1);
+      const ILanes i0 = x0 - first, i1 = x1 - first;
+      a00 = __builtin_shuffle(v0, i0);
+      a10 = __builtin_shuffle(v0, i1);
+      a01 = __builtin_shuffle(v1, i0);
+      a11 = __builtin_shuffle(v1, i1);
+    } else
+#endif
+      for (int l = 0; l < kLanes; ++l) {
+        a00[l] = r0[x0[l]];
+        a10[l] = r0[x1[l]];
+        a01[l] = r1[x0[l]];
+        a11[l] = r1[x1[l]];
+      }
     const FLanes a = a00 + (a10 - a00) * tx;
     const FLanes b = a01 + (a11 - a01) * tx;
     return a + (b - a) * ty;

@@ -75,6 +75,15 @@ TEST(LanePrimitives, EqualTheFloatFormsAtEveryCoordinate) {
   }
 }
 
+TEST(LanePrimitives, CornerValuesEqualTheDivisionForEveryHash) {
+  ULanes k;
+  for (uint32_t first = 0; first < (1u << 24); first += kLanes) {
+    for (int l = 0; l < kLanes; ++l) k[l] = first + uint32_t(l);
+    const FLanes got = unitOf24(k);
+    for (int l = 0; l < kLanes; ++l) ASSERT_TRUE(sameBits(got[l], unitOf24(k[l]))) << k[l];
+  }
+}
+
 TEST(LanePrimitives, PatternsEqualTheFloatFormsUnderEveryFootprint) {
   const float size = 40.0f;
   std::mt19937 rng(5);
@@ -126,33 +135,41 @@ TEST(LaneMasks, EqualSampleMasksAndGridNormal) {
   t.t->paintTexels.resize(5 * 5 * 8);
   for (size_t i = 0; i < t.t->paintTexels.size(); ++i)
     t.t->paintTexels[i] = uint8_t((i * 37) % 256);
-  const std::vector<float> us = {0.0f, 1.0f, 0.5f, 0.013f, 0.987f, 0.33f, 0.999999f, 0.25f, 0.71f};
+  // Points out of order and far apart, then along a row (a few neighbouring cells), at the start,
+  // inside and at the end of the grid's rows.
+  const std::vector<std::vector<float>> rows = {
+      {0.0f, 1.0f, 0.5f, 0.013f, 0.987f, 0.33f, 0.999999f, 0.25f},
+      {0.0f, 0.01f, 0.02f, 0.03f, 0.04f, 0.05f, 0.06f, 0.07f},
+      {0.4f, 0.405f, 0.41f, 0.415f, 0.42f, 0.425f, 0.43f, 0.435f},
+      {0.93f, 0.94f, 0.95f, 0.96f, 0.97f, 0.98f, 0.99f, 1.0f}};
   for (bool flow : {true, false}) {
     if (!flow) t.t->viewMasks.flow.clear();  // a source without a flow grid samples 0
     const TerrainQuery q = t.t->query();
     const SampleSource source = selectSource(q);
     ASSERT_TRUE(maskSourceUsable(source));
-    for (float v : {0.0f, 0.37f, 1.0f, 0.5f}) {
-      MaskLanes s;
-      FLanes nx, ny;
-      const FLanes u = lanesOf(us, 0);
-      sampleMaskLanes(source, q.size, q.paint, u, v, s, &nx, &ny);
-      for (int l = 0; l < kLanes; ++l) {
-        MaskSample want;
-        ASSERT_TRUE(sampleMasks(source, q.size, q.paint, u[l], v, want));
-        const float got[] = {s.slopeSine[l],  s.slopeDegrees[l], s.height[l], s.wetness[l],
-                             s.deposition[l], s.river[l],        s.flow[l],   s.cavity[l],
-                             s.ridges[l],     s.talus[l]};
-        const float wanted[] = {want.slopeSine,  want.slopeDegrees, want.height, want.wetness,
-                                want.deposition, want.river,        want.flow,   want.cavity,
-                                want.ridges,     want.talus};
-        for (int f = 0; f < 10; ++f)
-          EXPECT_TRUE(sameBits(got[f], wanted[f])) << "field " << f << " at " << u[l] << ", " << v;
-        for (int p = 0; p < 8; ++p) EXPECT_TRUE(sameBits(s.painted[p][l], want.painted[p])) << p;
-        const Point3 n = gridNormal(source, u[l], v);
-        EXPECT_TRUE(sameBits(nx[l], n.x) && sameBits(ny[l], n.y)) << u[l] << ", " << v;
+    for (float v : {0.0f, 0.37f, 1.0f, 0.5f})
+      for (const std::vector<float>& us : rows) {
+        MaskLanes s;
+        FLanes nx, ny;
+        const FLanes u = lanesOf(us, 0);
+        sampleMaskLanes(source, q.size, q.paint, u, v, s, &nx, &ny);
+        for (int l = 0; l < kLanes; ++l) {
+          MaskSample want;
+          ASSERT_TRUE(sampleMasks(source, q.size, q.paint, u[l], v, want));
+          const float got[] = {s.slopeSine[l],  s.slopeDegrees[l], s.height[l], s.wetness[l],
+                               s.deposition[l], s.river[l],        s.flow[l],   s.cavity[l],
+                               s.ridges[l],     s.talus[l]};
+          const float wanted[] = {want.slopeSine,  want.slopeDegrees, want.height, want.wetness,
+                                  want.deposition, want.river,        want.flow,   want.cavity,
+                                  want.ridges,     want.talus};
+          for (int f = 0; f < 10; ++f)
+            EXPECT_TRUE(sameBits(got[f], wanted[f]))
+                << "field " << f << " at " << u[l] << ", " << v;
+          for (int p = 0; p < 8; ++p) EXPECT_TRUE(sameBits(s.painted[p][l], want.painted[p])) << p;
+          const Point3 n = gridNormal(source, u[l], v);
+          EXPECT_TRUE(sameBits(nx[l], n.x) && sameBits(ny[l], n.y)) << u[l] << ", " << v;
+        }
       }
-    }
   }
   EXPECT_FALSE(maskSourceUsable(SampleSource{}));
   theScene().clear();
