@@ -48,7 +48,7 @@ inline float floorExact(float x) {
   return t > x ? t - 1.0f : t;
 }
 // The same for each lane; lanes of 2^23 and more (or NaN) go to floorf.
-inline FLanes floorExact(FLanes x) {
+MAT_LANE_INLINE FLanes floorExact(FLanes x) {
   const FLanes t = __builtin_convertvector(__builtin_convertvector(x, ILanes), FLanes);
   FLanes f = t > x ? t - 1.0f : t;
   const ILanes small = absOf(x) < 8388608.0f;
@@ -62,7 +62,7 @@ inline FLanes floorExact(FLanes x) {
 inline uint32_t latticeOf(float whole) {
   return static_cast<uint32_t>(static_cast<int64_t>(whole));
 }
-inline ULanes latticeOf(FLanes whole) {
+MAT_LANE_INLINE ULanes latticeOf(FLanes whole) {
   // Inside the int32 range the 32-bit conversion gives the same low 32 bits.
   ULanes u = reinterpret_cast<ULanes>(__builtin_convertvector(whole, ILanes));
   const ILanes inRange = absOf(whole) < 2147483648.0f;
@@ -80,7 +80,8 @@ inline void latticeCell(float x, float y, float& flx, float& fly, uint32_t& ix, 
   ix = latticeOf(flx);
   iy = latticeOf(fly);
 }
-inline void latticeCell(FLanes x, FLanes y, FLanes& flx, FLanes& fly, ULanes& ix, ULanes& iy) {
+MAT_LANE_INLINE void latticeCell(FLanes x, FLanes y, FLanes& flx, FLanes& fly, ULanes& ix,
+                                 ULanes& iy) {
   if (allOf((absOf(x) < 8388608.0f) & (absOf(y) < 8388608.0f))) {
     // Below 2^23 the truncation is exact; one less where it lies above x gives the floor, whole
     // and inside the int32 range.
@@ -117,7 +118,7 @@ inline float gradientDot(uint32_t g, float dx, float dy) {
 }
 // The same table entries picked lane by lane: bit 2 chooses the axes, then bit 1 the axis (or the
 // sign of x) and bit 0 the sign.
-inline FLanes gradientDot(ULanes g, FLanes dx, FLanes dy) {
+MAT_LANE_INLINE FLanes gradientDot(ULanes g, FLanes dx, FLanes dy) {
 #if defined(__GNUC__) && !defined(__clang__)
   // The eight-entry table is one register of lanes: a lane-wise pick from it.
   static_assert(kLanes == 8);
@@ -224,18 +225,18 @@ inline PatternOctaves patternOctaves(float size, float fw) {
 namespace gen {
 
 template <class F>
-inline F clamp01(F t) {
+MAT_LANE_INLINE F clamp01(F t) {
   return t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
 }
 
 template <class F>
-inline F smooth(F t) {
+MAT_LANE_INLINE F smooth(F t) {
   const F c = clamp01(t);
   return c * c * (3.0f - 2.0f * c);
 }
 
 template <class F>
-inline F gradientNoise2(F x, F y) {
+MAT_LANE_INLINE F gradientNoise2(F x, F y) {
   using U = typename LaneTypes<F>::U;
   F flx, fly;
   U ix, iy;
@@ -245,7 +246,7 @@ inline F gradientNoise2(F x, F y) {
   // each (wrapping arithmetic distributes).
   const U hx0 = ix * 374761393u, hy0 = iy * 668265263u;
   const U hx1 = hx0 + 374761393u, hy1 = hy0 + 668265263u;
-  auto corner = [](U h, F dx, F dy) {
+  auto corner = [](U h, F dx, F dy) MAT_ALWAYS_INLINE {
     h = h ^ (h >> 13);
     h = h * 1274126177u;
     const U g = (h ^ (h >> 16)) & 7u;
@@ -263,7 +264,7 @@ inline F gradientNoise2(F x, F y) {
 }
 
 template <class F>
-inline F detailFbm(F x, F y, float c, float gain) {
+MAT_LANE_INLINE F detailFbm(F x, F y, float c, float gain) {
   F sum{};
   float amplitude = 0.5f;
   for (float k = 0.0f; c > k; k += 1.0f) {
@@ -277,7 +278,7 @@ inline F detailFbm(F x, F y, float c, float gain) {
 }
 
 template <class F>
-inline F ridgedFbm(F x, F y, float c) {
+MAT_LANE_INLINE F ridgedFbm(F x, F y, float c) {
   F sum{}, previous = F{} + 1.0f;
   float amplitude = 0.5f;
   for (float k = 0.0f; c > k; k += 1.0f) {
@@ -294,7 +295,7 @@ inline F ridgedFbm(F x, F y, float c) {
 }
 
 template <class F>
-inline void cellDistances(F x, F y, int seed, F& f1, F& f2) {
+MAT_LANE_INLINE void cellDistances(F x, F y, int seed, F& f1, F& f2) {
   using U = typename LaneTypes<F>::U;
   f1 = F{} + 9.0f;
   f2 = F{} + 9.0f;
@@ -324,7 +325,8 @@ inline void cellDistances(F x, F y, int seed, F& f1, F& f2) {
 // Natural pattern type at (x, y) scene units with the counts o (naturalOctaves of the type).
 // live: the lanes whose value is used (library calls are made for those only).
 template <class F, class M>
-inline F naturalPattern(int type, F x, F y, float size, float fw, const PatternOctaves& o, M live) {
+MAT_LANE_INLINE F naturalPattern(int type, F x, F y, float size, float fw, const PatternOctaves& o,
+                                 M live) {
   const F X = x / size, Y = y / size;
   switch (type) {
     case kGrassPattern:
@@ -352,7 +354,7 @@ inline F naturalPattern(int type, F x, F y, float size, float fw, const PatternO
 }
 
 template <class F>
-inline F rockyCells(F X, F Y, float size, float fw, const PatternOctaves& o) {
+MAT_LANE_INLINE F rockyCells(F X, F Y, float size, float fw, const PatternOctaves& o) {
   F sum{};
   float m = 0.5f, a = 1.0f;
   for (int seed = 17; seed < 110; seed += 31) {
@@ -371,7 +373,7 @@ inline F rockyCells(F X, F Y, float size, float fw, const PatternOctaves& o) {
 }
 
 template <class F>
-inline F layeredShale(F X, F Y, float size, float fw, const PatternOctaves& o) {
+MAT_LANE_INLINE F layeredShale(F X, F Y, float size, float fw, const PatternOctaves& o) {
   const F m = detailFbm(0.7f * X, 0.7f * Y, 3.0f, 0.5f);
   F sum{};
   float s = 0.125f, a = 1.0f;
@@ -390,7 +392,7 @@ inline F layeredShale(F X, F Y, float size, float fw, const PatternOctaves& o) {
 }
 
 template <class F, class M>
-inline F windRipples(F X, F Y, float size, float fw, M live) {
+MAT_LANE_INLINE F windRipples(F X, F Y, float size, float fw, M live) {
   const F m = detailFbm(0.5f * X, 0.5f * Y, 2.0f, 0.5f);
   const float q = fade(fw / (0.06f * size));
   const F r =
@@ -400,7 +402,7 @@ inline F windRipples(F X, F Y, float size, float fw, M live) {
 }
 
 template <class F>
-inline F crackedGround(F X, F Y, float size, float fw, const PatternOctaves& o) {
+MAT_LANE_INLINE F crackedGround(F X, F Y, float size, float fw, const PatternOctaves& o) {
   F f1, f2;
   cellDistances(5.0f * X, 5.0f * Y, 91, f1, f2);
   const float q = fade(fw / (0.2f * size));
@@ -411,7 +413,8 @@ inline F crackedGround(F X, F Y, float size, float fw, const PatternOctaves& o) 
 }
 
 template <class F>
-inline F erodedStreaks(F X, F Y, float size, float fw, F nx, F ny, const PatternOctaves& o) {
+MAT_LANE_INLINE F erodedStreaks(F X, F Y, float size, float fw, F nx, F ny,
+                                const PatternOctaves& o) {
   const F len = sqrtOf(nx * nx + ny * ny);
   const auto sloped = len > 1e-4f;
   const F dx = sloped ? nx / len : 1.0f;
@@ -425,8 +428,8 @@ inline F erodedStreaks(F X, F Y, float size, float fw, F nx, F ny, const Pattern
 // Style 1 to 5 at (x, y) scene units with the counts o (styleOctaves of the style); 0 for any
 // other style.
 template <class F, class M>
-inline F stylePattern(int style, F x, F y, float size, float fw, F nx, F ny,
-                      const PatternOctaves& o, M live) {
+MAT_LANE_INLINE F stylePattern(int style, F x, F y, float size, float fw, F nx, F ny,
+                               const PatternOctaves& o, M live) {
   const F X = x / size, Y = y / size;
   switch (style) {
     case kStyleRockyCells:
@@ -445,7 +448,7 @@ inline F stylePattern(int style, F x, F y, float size, float fw, F nx, F ny,
 }
 
 template <class F>
-inline void closeupPoint(F u, F v, float size, int seed, float closeupSize, F& x, F& y) {
+MAT_LANE_INLINE void closeupPoint(F u, F v, float size, int seed, float closeupSize, F& x, F& y) {
   x = (u - 0.5f) * size + static_cast<float>(seed) * closeupSize * 13.17f;
   y = (v - 0.5f) * size + static_cast<float>(seed) * closeupSize * 7.31f;
 }

@@ -13,6 +13,12 @@
 #include <xmmintrin.h>
 #endif
 
+// Every function that takes or returns lanes is inlined wherever it is called, at any
+// optimisation: the row shading runs them inside AVX2 code, and a call between AVX2 code and a
+// function compiled without AVX would pass 32-byte vectors by different conventions.
+#define MAT_ALWAYS_INLINE __attribute__((always_inline))
+#define MAT_LANE_INLINE inline MAT_ALWAYS_INLINE
+
 namespace mat {
 
 constexpr int kLanes = 8;
@@ -35,7 +41,7 @@ struct LaneTypes<FLanes> {
   using U = ULanes;
 };
 
-inline FLanes splat(float a) {
+MAT_LANE_INLINE FLanes splat(float a) {
   FLanes v;
   for (int l = 0; l < kLanes; ++l) v[l] = a;
   return v;
@@ -43,13 +49,13 @@ inline FLanes splat(float a) {
 
 // Whether any or every lane of a comparison (each lane 0 or all ones) holds: the sign bits of
 // four lanes at a time.
-inline bool anyOf(bool m) {
+MAT_LANE_INLINE bool anyOf(bool m) {
   return m;
 }
-inline bool allOf(bool m) {
+MAT_LANE_INLINE bool allOf(bool m) {
   return m;
 }
-inline int signBitsOf(ILanes m) {
+MAT_LANE_INLINE int signBitsOf(ILanes m) {
   int bits = 0;
 #if defined(__SSE__)
   for (int q = 0; q < kLanes; q += 4) {
@@ -62,25 +68,25 @@ inline int signBitsOf(ILanes m) {
 #endif
   return bits;
 }
-inline bool anyOf(ILanes m) {
+MAT_LANE_INLINE bool anyOf(ILanes m) {
   return signBitsOf(m) != 0;
 }
-inline bool allOf(ILanes m) {
+MAT_LANE_INLINE bool allOf(ILanes m) {
   return signBitsOf(m) == (1 << kLanes) - 1;
 }
 
-inline float absOf(float x) {
+MAT_LANE_INLINE float absOf(float x) {
   return fabsf(x);
 }
-inline FLanes absOf(FLanes x) {
+MAT_LANE_INLINE FLanes absOf(FLanes x) {
   return reinterpret_cast<FLanes>(reinterpret_cast<ILanes>(x) & 0x7FFFFFFF);
 }
 
-inline float sqrtOf(float x) {
+MAT_LANE_INLINE float sqrtOf(float x) {
   return sqrtf(x);
 }
 // Correctly rounded like sqrtf, four lanes at a time.
-inline FLanes sqrtOf(FLanes x) {
+MAT_LANE_INLINE FLanes sqrtOf(FLanes x) {
 #if defined(__SSE__)
   static_assert(kLanes % 4 == 0);
   FLanes r;
@@ -99,20 +105,20 @@ inline FLanes sqrtOf(FLanes x) {
 }
 
 // An unsigned value below 2^31 as a float (every use passes 24 bits or fewer, which are exact).
-inline float smallToFloat(uint32_t x) {
+MAT_LANE_INLINE float smallToFloat(uint32_t x) {
   return static_cast<float>(x);
 }
-inline FLanes smallToFloat(ULanes x) {
+MAT_LANE_INLINE FLanes smallToFloat(ULanes x) {
   return __builtin_convertvector(reinterpret_cast<ILanes>(x), FLanes);
 }
 
 // f applied to each lane, or to the float.
 template <class Fn>
-inline float eachLane(Fn&& f, float x) {
+MAT_LANE_INLINE float eachLane(Fn&& f, float x) {
   return f(x);
 }
 template <class Fn>
-inline FLanes eachLane(Fn&& f, FLanes x) {
+MAT_LANE_INLINE FLanes eachLane(Fn&& f, FLanes x) {
   FLanes r;
   for (int l = 0; l < kLanes; ++l) r[l] = f(x[l]);
   return r;
@@ -121,11 +127,11 @@ inline FLanes eachLane(Fn&& f, FLanes x) {
 // f applied to the lanes where live holds; the others are 0 (their values are not used). A
 // scalar is only ever evaluated live.
 template <class Fn>
-inline float liveLanes(bool, Fn&& f, float x) {
+MAT_LANE_INLINE float liveLanes(bool, Fn&& f, float x) {
   return f(x);
 }
 template <class Fn>
-inline FLanes liveLanes(ILanes live, Fn&& f, FLanes x) {
+MAT_LANE_INLINE FLanes liveLanes(ILanes live, Fn&& f, FLanes x) {
   FLanes r = {};
   for (int l = 0; l < kLanes; ++l)
     if (live[l]) r[l] = f(x[l]);

@@ -129,14 +129,15 @@ inline void detailOctaves(int key, const TerrainLook& t, float fw, PatternOctave
 namespace gen {
 
 template <class C>
-inline auto meanOf(const C& c) {
+MAT_LANE_INLINE auto meanOf(const C& c) {
   return (c.r + c.g + c.b) / 3.0f;
 }
 
 // live: the lanes whose colour is used (library calls are made for those only).
 template <class F, class M, class L>
-inline typename RgbFor<F>::type proceduralColour(int i, const ShadingRules& r, const TerrainLook& t,
-                                                 F u, F v, const M& s, L live) {
+MAT_LANE_INLINE typename RgbFor<F>::type proceduralColour(int i, const ShadingRules& r,
+                                                          const TerrainLook& t, F u, F v,
+                                                          const M& s, L live) {
   const float fi = static_cast<float>(i);
   const F q1 = breakupFbm(fi * 3.1f + t.size * u / 420.0f, t.size * v / 420.0f);
   const F q2 = breakupFbm(t.size * u / 23.0f, fi * 7.0f + t.size * v / 23.0f);
@@ -168,7 +169,8 @@ inline typename RgbFor<F>::type proceduralColour(int i, const ShadingRules& r, c
 
 // The detail value of layer i with the counts o (detailOctaves of its key).
 template <class P, class L>
-inline auto detailValue(int i, const TerrainLook& t, const P& p, const PatternOctaves& o, L live) {
+MAT_LANE_INLINE auto detailValue(int i, const TerrainLook& t, const P& p, const PatternOctaves& o,
+                                 L live) {
   decltype(p.u) x, y;
   closeupPoint(p.u, p.v, t.size, t.detailSeed, t.closeupSize, x, y);
   if (t.detailStyle == kStyleNatural)
@@ -178,7 +180,7 @@ inline auto detailValue(int i, const TerrainLook& t, const P& p, const PatternOc
 }
 
 template <class W, class F>
-inline void applyHeightBlend(W& lw, const F layerHeight[kLayerCount], float blend) {
+MAT_LANE_INLINE void applyHeightBlend(W& lw, const F layerHeight[kLayerCount], float blend) {
   if (!(blend > 0.0f)) return;
   const float depth = 0.36f - blend * 0.31f;
   const float lift = blend * 0.7f;
@@ -203,7 +205,7 @@ inline void applyHeightBlend(W& lw, const F layerHeight[kLayerCount], float blen
 }
 
 template <class W, class C, class M>
-inline auto roughnessOf(const W& lw, const C colour[kLayerCount], const M& s) {
+MAT_LANE_INLINE auto roughnessOf(const W& lw, const C colour[kLayerCount], const M& s) {
   using F = std::remove_cvref_t<decltype(lw.w[0])>;
   F sum{};
   for (int i = 0; i < kLayerCount; ++i) {
@@ -218,7 +220,8 @@ inline auto roughnessOf(const W& lw, const C colour[kLayerCount], const M& s) {
 }
 
 template <class W, class C, class M>
-inline C finishColour(const W& lw, const C colour[kLayerCount], const ShadingRules& r, const M& s) {
+MAT_LANE_INLINE C finishColour(const W& lw, const C colour[kLayerCount], const ShadingRules& r,
+                               const M& s) {
   using F = std::remove_cvref_t<decltype(lw.w[0])>;
   C c{};
   for (int i = 0; i < kLayerCount; ++i) {
@@ -231,7 +234,7 @@ inline C finishColour(const W& lw, const C colour[kLayerCount], const ShadingRul
   const F m = 1.0f - r.wetDarken * 0.6f * s.wetness * (1.0f - lw.w[kSnow]);
   const F n = 1.0f - r.cavityDarken * 0.7f * s.cavity;
   const F e = r.edgeLighten * 0.35f * s.ridges;
-  auto lift = [m, n, e](F x) {
+  auto lift = [m, n, e](F x) MAT_ALWAYS_INLINE {
     const F d = m * n * x;
     return (1.0f - d) * e + d;
   };
@@ -243,8 +246,9 @@ inline C finishColour(const W& lw, const C colour[kLayerCount], const ShadingRul
 // at the visible lanes; it is called only for layers that have one when the points evaluate maps.
 // A detail value is computed once per key and shared by the layers that show it.
 template <class P, class W, class M, class SampleMap>
-inline auto shadeLayers(const ShadingRules& r, const TerrainLook& t, const P& p, W lw, const M& s,
-                        bool roughness, const PatternOctaves* octaves, SampleMap&& sampleMap) {
+MAT_LANE_INLINE auto shadeLayers(const ShadingRules& r, const TerrainLook& t, const P& p, W lw,
+                                 const M& s, bool roughness, const PatternOctaves* octaves,
+                                 SampleMap&& sampleMap) {
   using F = std::remove_cvref_t<decltype(p.u)>;
   using C = typename RgbFor<F>::type;
   using Mask = decltype(F{} > 0.0f);

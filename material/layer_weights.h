@@ -37,7 +37,7 @@ inline float unitOf24(uint32_t k) {
 // Without a division: k·2^-24 is exact, and the quotient k·2^-24·(1 + 2^-24 + 2^-48 + ...) lies
 // more than half and less than one unit in the last place above it, so it rounds to the next float
 // up (0 stays 0). Checked for every k by the tests.
-inline FLanes unitOf24(ULanes k) {
+MAT_LANE_INLINE FLanes unitOf24(ULanes k) {
   const FLanes t = smallToFloat(k) * 5.9604644775390625e-8f;
   return reinterpret_cast<FLanes>(reinterpret_cast<ILanes>(t) - (k != 0u));
 }
@@ -45,14 +45,14 @@ inline FLanes unitOf24(ULanes k) {
 namespace gen {
 
 template <class F>
-inline F valueNoise2(F x, F y) {
+MAT_LANE_INLINE F valueNoise2(F x, F y) {
   using U = typename LaneTypes<F>::U;
   F flx, fly;
   U ix, iy;
   latticeCell(x, y, flx, fly, ix, iy);
   const F fx = x - flx, fy = y - fly;
   const U e = iy * 668265263u + ix * 374761393u;
-  auto corner = [e](uint32_t d) {
+  auto corner = [e](uint32_t d) MAT_ALWAYS_INLINE {
     U h = (e + d) ^ ((e + d) >> 13);
     h = h * 1274126177u;
     return unitOf24((h ^ (h >> 16)) & 0xFFFFFFu);
@@ -67,26 +67,26 @@ inline F valueNoise2(F x, F y) {
 }
 
 template <class F>
-inline F breakupFbm(F x, F y) {
+MAT_LANE_INLINE F breakupFbm(F x, F y) {
   return valueNoise2(2.3f * x, 2.3f * y) * 0.3f + valueNoise2(x, y) * 0.5f +
          valueNoise2(5.1f * x, 5.1f * y) * 0.2f;
 }
 
 template <class F>
-inline F smooth01(F t) {
+MAT_LANE_INLINE F smooth01(F t) {
   const F c = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
   return c * c * (3.0f - 2.0f * c);
 }
 
 template <class F>
-inline F ramp(float a, float b, F t) {
+MAT_LANE_INLINE F ramp(float a, float b, F t) {
   if (a < b) return smooth01((t - a) / (b - a));
   return t >= a ? 1.0f : 0.0f;
 }
 
 // A lane whose w is not above 0 keeps its weights.
 template <class W, class F>
-inline void layOver(W& lw, int k, F w) {
+MAT_LANE_INLINE void layOver(W& lw, int k, F w) {
   w = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
   const auto on = w > 0.0f;
   if (!anyOf(on)) return;
@@ -95,8 +95,8 @@ inline void layOver(W& lw, int k, F w) {
 }
 
 template <class F, class M>
-inline typename LayerWeightsFor<F>::type layerWeightsOf(const LayerRules& r, const M& s, float size,
-                                                        F u, F v) {
+MAT_LANE_INLINE typename LayerWeightsFor<F>::type layerWeightsOf(const LayerRules& r, const M& s,
+                                                                 float size, F u, F v) {
   const F g = (breakupFbm(size * u / 37.0f, size * v / 37.0f) - 0.5f) * 2.0f * r.noiseBreak;
   typename LayerWeightsFor<F>::type lw;
   lw.w[kGrass] = F{} + 1.0f;

@@ -35,7 +35,7 @@ struct BilinearLanes {
   int first;
   bool together;
 
-  BilinearLanes(int n, FLanes fx, float fy) {
+  MAT_ALWAYS_INLINE BilinearLanes(int n, FLanes fx, float fy) {
     const float hi = static_cast<float>(n - 1);
     fx = fx > 0.0f ? (hi < fx ? hi : fx) : 0.0f;
     fy = fy > 0.0f ? trn::minf(fy, hi) : 0.0f;
@@ -53,7 +53,7 @@ struct BilinearLanes {
     together = last - first < kLanes && first + kLanes <= n && allOf(x0 >= first);
   }
 
-  FLanes sample(const float* field) const {
+  MAT_ALWAYS_INLINE FLanes sample(const float* field) const {
     const float* r0 = field + row0;
     const float* r1 = field + row1;
     FLanes a00, a10, a01, a11;
@@ -91,8 +91,9 @@ inline bool maskSourceUsable(const SampleSource& s) {
 
 // The samples at (u[l], v) of a usable source; size is the terrain's published size. With normal
 // set, (nx, ny) get the x and y of gridNormal at the points.
-inline void sampleMaskLanes(const SampleSource& s, float size, const PaintLayers& paint, FLanes u,
-                            float v, MaskLanes& out, FLanes* nx = nullptr, FLanes* ny = nullptr) {
+MAT_LANE_INLINE void sampleMaskLanes(const SampleSource& s, float size, const PaintLayers& paint,
+                                     FLanes u, float v, MaskLanes& out, FLanes* nx = nullptr,
+                                     FLanes* ny = nullptr) {
   const size_t count = static_cast<size_t>(s.n) * static_cast<size_t>(s.n);
   const MaskGrids& m = *s.masks;
   const int n = s.n;

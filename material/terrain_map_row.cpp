@@ -48,7 +48,7 @@ struct RowJob {
                          streaks ? &p.nx : nullptr, streaks ? &p.ny : nullptr);
     const mat::LayerWeightLanes lw =
         mat::gen::layerWeightsOf(*job.rules, s, job.look.size, p.u, p.v);
-    auto sampleMap = [&](int i, mat::ILanes visible) {
+    auto sampleMap = [&](int i, mat::ILanes visible) MAT_ALWAYS_INLINE {
       const LayerLook& look = i < mat::kMaterialLayerCount
                                   ? job.settings->material[i]
                                   : job.settings->painted[i - mat::kMaterialLayerCount];
