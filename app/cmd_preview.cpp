@@ -1,6 +1,7 @@
 // geolume preview FILE.png [--size S]: the terrain material's colour over the whole terrain as an
-// 8-bit sRGB picture, row 0 at the terrain's maximum Y. Texels are evaluated in parallel through
-// bake shade contexts after the map was updated once here.
+// 8-bit sRGB picture, row 0 at the terrain's maximum Y. Rows are evaluated in parallel after the
+// map was updated once here: a whole row a call through the plug-in's material-rows interface, or
+// texel by texel through bake shade contexts for a map that interface does not shade.
 #include <omp.h>
 
 #include <CLI/CLI.hpp>
@@ -13,6 +14,7 @@
 #include "app/cli_common.h"
 #include "app/terrain_session.h"
 #include "common/bake_sc.h"
+#include "common/material_rows_api.h"
 #include "host/png_image.h"
 #include "host/simple_object.h"
 #include "host/texmap.h"
@@ -45,16 +47,25 @@ int runPreview(const GlobalOptions& options) {
   Interval valid = Interval::Forever();
   map->Update(0, valid);
   std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 3);
-#pragma omp parallel for schedule(dynamic, 8)
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      BakeSC sc = BakeSC::texel(0, j, i, n);
-      const AColor c = map->EvalColor(sc);
-      uint8_t* p = &pixels[(static_cast<size_t>(i) * n + j) * 3];
-      p[0] = srgbByte(c.r);
-      p[1] = srgbByte(c.g);
-      p[2] = srgbByte(c.b);
+  MaterialRowsInterface* rows = materialRowsInterface();
+#pragma omp parallel
+  {
+    std::vector<AColor> row(n);
+#pragma omp for schedule(dynamic, 8)
+    for (int i = 0; i < n; ++i) {
+      if (!rows || !rows->evalRow(map, 0, i, n, row.data()))
+        for (int j = 0; j < n; ++j) {
+          BakeSC sc = BakeSC::texel(0, j, i, n);
+          row[j] = map->EvalColor(sc);
+        }
+      for (int j = 0; j < n; ++j) {
+        uint8_t* p = &pixels[(static_cast<size_t>(i) * n + j) * 3];
+        p[0] = srgbByte(row[j].r);
+        p[1] = srgbByte(row[j].g);
+        p[2] = srgbByte(row[j].b);
+      }
     }
+  }
   std::vector<uint8_t> png;
   std::string error;
   if (!encodePng8(n, n, 3, pixels.data(), png, &error)) throw CommandError(error);

@@ -1,8 +1,11 @@
-// Shaded texels per second of the terrain material's EvalColor (colour output) over a 1024 x 1024
-// bake grid of the default terrain (its default 512 grid, solved once on the CPU), through bake
-// shade contexts as the preview, export and bake do, on one thread and on all.
+// Shaded texels per second of the terrain material (colour output) over a 1024 x 1024 bake grid of
+// the default terrain (its default 512 grid, solved once on the CPU), on one thread and on all:
+// EvalColor through bake shade contexts texel by texel, as the export and bake do, and evalRow a
+// row at a time, as the preview does (the same values).
 #include <benchmark/benchmark.h>
 #include <omp.h>
+
+#include <vector>
 
 #include "common/bake_sc.h"
 #include "host/node.h"
@@ -59,6 +62,32 @@ void BM_EvalColor(benchmark::State& state) {
       benchmark::Counter(double(n) * n, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EvalColor)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Argument: thread count, 0 for all processors.
+void BM_EvalRow(benchmark::State& state) {
+  Scene& s = scene();
+  const int threads = state.range(0) == 0 ? omp_get_num_procs() : int(state.range(0));
+  const int n = 1024;
+  double sink = 0.0;
+  for (auto _ : state) {
+    double sum = 0.0;
+#pragma omp parallel num_threads(threads) reduction(+ : sum)
+    {
+      std::vector<AColor> row(n);
+#pragma omp for schedule(dynamic, 8)
+      for (int i = 0; i < n; ++i) {
+        s.map->evalRow(0, i, n, row.data());
+        for (const AColor& c : row) sum += c.g;
+      }
+    }
+    sink += sum;
+  }
+  benchmark::DoNotOptimize(sink);
+  state.counters["threads"] = threads;
+  state.counters["texels/s"] =
+      benchmark::Counter(double(n) * n, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EvalRow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

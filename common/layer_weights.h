@@ -3,6 +3,8 @@
 // and the five weights that choose the natural close-up pattern.
 #pragma once
 
+#include "common/lanes.h"
+
 namespace mat {
 
 // Layer indices into LayerWeights::w.
@@ -20,6 +22,23 @@ constexpr int kLayerCount = kMaterialLayerCount + kPaintedLayerCount;
 
 struct LayerWeights {
   float w[kLayerCount] = {};
+};
+
+// The weights of kLanes points side by side.
+struct LayerWeightLanes {
+  FLanes w[kLayerCount] = {};
+};
+
+// The weights record of a float or of lanes.
+template <class F>
+struct LayerWeightsFor;
+template <>
+struct LayerWeightsFor<float> {
+  using type = LayerWeights;
+};
+template <>
+struct LayerWeightsFor<FLanes> {
+  using type = LayerWeightLanes;
 };
 
 // Grass, rock, sand, snow, riverbed.

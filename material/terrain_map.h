@@ -79,6 +79,10 @@ class TerrainMap : public Texmap, public LayerWeightProvider, public MaterialOut
   void Reset() override { validity_.SetEmpty(); }
 
   AColor EvalColor(ShadeContext& sc) override;
+  // The colours EvalColor gives through BakeSC::texel(t, j, row, size) for j = 0 .. size - 1, bit
+  // for bit, into out[0 .. size - 1]: a row of a bake grid shaded mat::kLanes texels side by side.
+  // Updates the map first; like EvalColor, safe from many threads once the map was updated.
+  void evalRow(TimeValue t, int row, int size, AColor* out);
 
   // The terrain a shading point belongs to: the context's node's terrain, else the linked one.
   TerrainObject* findTerrain(ShadeContext& sc) const;
@@ -99,6 +103,10 @@ class TerrainMap : public Texmap, public LayerWeightProvider, public MaterialOut
   int outputOverride = -1;
 
  private:
+  // Outputs that give a colour: 0 and every value outside 1 .. 100.
+  static bool colourOutput(int output);
+  // What the shading reads of a terrain.
+  static mat::TerrainLook lookOf(const TerrainObject& t);
   void readLook(IParamBlock2& b, ParamId colour, ParamId tile, ParamId map, TimeValue t,
                 Interval& valid, LayerLook& look);
 

@@ -12,12 +12,13 @@ AColor grey(float g) {
   return {g, g, g, 1.0f};
 }
 
-// Outputs that give a colour: 0 and every value outside 1 .. 100.
-bool colourOutput(int output) {
+}  // namespace
+
+bool TerrainMap::colourOutput(int output) {
   return output < 1 || output > kRoughnessOutput;
 }
 
-mat::TerrainLook lookOf(const TerrainObject& t) {
+mat::TerrainLook TerrainMap::lookOf(const TerrainObject& t) {
   mat::TerrainLook look;
   look.size = t.size;
   look.height = t.lastSettings.height;
@@ -28,8 +29,6 @@ mat::TerrainLook lookOf(const TerrainObject& t) {
   look.closeupSize = t.closeup.closeupSize;
   return look;
 }
-
-}  // namespace
 
 AColor TerrainMap::EvalColor(ShadeContext& sc) {
   Interval valid = Interval::Forever();
