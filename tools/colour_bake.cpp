@@ -1,6 +1,7 @@
-// The bake evaluates the map strip by strip (rows handed out in chunks of 4) into a strip buffer
-// of host pixels and puts each strip into the bitmap before the next, so the buffer stays at
-// 32 MiB whatever the resolution; the bitmap itself holds the whole image.
+// The bake shades the map strip by strip (rows handed out in chunks of 4, each row shaded side by
+// side, as EvalColor would shade it through bake shade contexts) into a strip buffer of host
+// pixels and puts each strip into the bitmap before the next, so the buffer stays at 32 MiB
+// whatever the resolution; the bitmap itself holds the whole image.
 #include "tools/colour_bake.h"
 
 #include <algorithm>
@@ -8,9 +9,8 @@
 #include <new>
 #include <vector>
 
-#include "common/bake_sc.h"
 #include "host/bitmap.h"
-#include "host/texmap.h"
+#include "material/terrain_map.h"
 
 namespace tools {
 
@@ -31,7 +31,7 @@ int bakeStripRows(int s) {
   return std::max(std::min(kBakeStripPixels / s, s), 1);
 }
 
-bool bake(Texmap& map, int resolution, const std::string& file, TimeValue t) {
+bool bake(TerrainMap& map, int resolution, const std::string& file, TimeValue t) {
   const int s = bakeResolution(resolution);
   map.Reset();
   Interval valid = Interval::Forever();
@@ -52,13 +52,17 @@ bool bake(Texmap& map, int resolution, const std::string& file, TimeValue t) {
   bool accepted = true;
   for (int y0 = 0; y0 < s && accepted; y0 += rows) {
     const int y1 = std::min(y0 + rows, s);
-#pragma omp parallel for schedule(dynamic, 4)
-    for (int i = y0; i < y1; ++i) {
-      BitmapPixel* out = strip.data() + static_cast<size_t>(i - y0) * static_cast<size_t>(s);
-      for (int j = 0; j < s; ++j) {
-        BakeSC sc = BakeSC::texel(t, j, i, s);
-        const AColor c = map.EvalColor(sc);
-        out[j] = {toWord(c.r), toWord(c.g), toWord(c.b), 65535};
+#pragma omp parallel
+    {
+      std::vector<AColor> colours(static_cast<size_t>(s));
+#pragma omp for schedule(dynamic, 4)
+      for (int i = y0; i < y1; ++i) {
+        map.evalRow(t, i, s, colours.data());
+        BitmapPixel* out = strip.data() + static_cast<size_t>(i - y0) * static_cast<size_t>(s);
+        for (int j = 0; j < s; ++j) {
+          const AColor& c = colours[static_cast<size_t>(j)];
+          out[j] = {toWord(c.r), toWord(c.g), toWord(c.b), 65535};
+        }
       }
     }
     for (int i = y0; i < y1 && accepted; ++i)

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <new>
 
-#include "common/bake_sc.h"
 #include "host/core.h"
 #include "host/node.h"
 #include "io/colour_encoding.h"
@@ -145,8 +144,9 @@ class Exporter {
     times_.back().fillSeconds += secondsSince(start);
   }
 
-  // The map's colour (or forced output) over s x s texels through bake shade contexts; each
-  // texel's colour goes to store(row, column, colour).
+  // The map's colour (or forced output) over s x s texels, as EvalColor gives it through bake
+  // shade contexts, a row at a time (TerrainMap::evalRow); each texel's colour goes to
+  // store(row, column, colour).
   template <class Store>
   void evalPass(int output, int s, const Store& store) {
     map_.outputOverride = output;
@@ -155,12 +155,15 @@ class Exporter {
     const TimeValue t = t_;
     TerrainMap& map = map_;
     timedFill([&] {
-#pragma omp parallel for schedule(dynamic, 4)
-      for (int i = 0; i < s; ++i)
-        for (int j = 0; j < s; ++j) {
-          BakeSC sc = BakeSC::texel(t, j, i, s);
-          store(i, j, map.EvalColor(sc));
+#pragma omp parallel
+      {
+        std::vector<AColor> colours(static_cast<size_t>(s));
+#pragma omp for schedule(dynamic, 4)
+        for (int i = 0; i < s; ++i) {
+          map.evalRow(t, i, s, colours.data());
+          for (int j = 0; j < s; ++j) store(i, j, colours[static_cast<size_t>(j)]);
         }
+      }
     });
     map_.outputOverride = -1;
   }
