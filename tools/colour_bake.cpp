@@ -4,6 +4,8 @@
 // whatever the resolution; the bitmap itself holds the whole image.
 #include "tools/colour_bake.h"
 
+#include <omp.h>
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -43,26 +45,28 @@ bool bake(TerrainMap& map, int resolution, const std::string& file, TimeValue t)
   std::unique_ptr<Bitmap> bitmap(TheManager().Create(info));
   if (!bitmap) return false;
   const int rows = bakeStripRows(s);
+  // The strip and one row of colours per thread, taken here: nothing in the team allocates.
+  const int threads = omp_get_max_threads();
   std::vector<BitmapPixel> strip;
+  std::vector<AColor> colourRows;
   try {
     strip.resize(static_cast<size_t>(rows) * static_cast<size_t>(s));
+    colourRows.resize(static_cast<size_t>(s) * static_cast<size_t>(threads));
   } catch (const std::bad_alloc&) {
     return false;
   }
   bool accepted = true;
   for (int y0 = 0; y0 < s && accepted; y0 += rows) {
     const int y1 = std::min(y0 + rows, s);
-#pragma omp parallel
+#pragma omp parallel num_threads(threads)
     {
-      std::vector<AColor> colours(static_cast<size_t>(s));
+      AColor* colours = colourRows.data() + static_cast<size_t>(omp_get_thread_num()) * s;
 #pragma omp for schedule(dynamic, 4)
       for (int i = y0; i < y1; ++i) {
-        map.evalRow(t, i, s, colours.data());
+        map.evalRow(t, i, s, colours);
         BitmapPixel* out = strip.data() + static_cast<size_t>(i - y0) * static_cast<size_t>(s);
-        for (int j = 0; j < s; ++j) {
-          const AColor& c = colours[static_cast<size_t>(j)];
-          out[j] = {toWord(c.r), toWord(c.g), toWord(c.b), 65535};
-        }
+        for (int j = 0; j < s; ++j)
+          out[j] = {toWord(colours[j].r), toWord(colours[j].g), toWord(colours[j].b), 65535};
       }
     }
     for (int i = y0; i < y1 && accepted; ++i)

@@ -4,6 +4,7 @@
 // the map and the terrain are only read by the passes.
 #include "tools/texture_export.h"
 
+#include <omp.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -154,14 +155,17 @@ class Exporter {
     map_.Update(t_, valid);
     const TimeValue t = t_;
     TerrainMap& map = map_;
+    // One row of colours per thread, taken here: nothing in the team allocates.
+    const int threads = omp_get_max_threads();
+    std::vector<AColor> rows = buffer<AColor>(static_cast<size_t>(s) * threads);
     timedFill([&] {
-#pragma omp parallel
+#pragma omp parallel num_threads(threads)
       {
-        std::vector<AColor> colours(static_cast<size_t>(s));
+        AColor* colours = rows.data() + static_cast<size_t>(omp_get_thread_num()) * s;
 #pragma omp for schedule(dynamic, 4)
         for (int i = 0; i < s; ++i) {
-          map.evalRow(t, i, s, colours.data());
-          for (int j = 0; j < s; ++j) store(i, j, colours[static_cast<size_t>(j)]);
+          map.evalRow(t, i, s, colours);
+          for (int j = 0; j < s; ++j) store(i, j, colours[j]);
         }
       }
     });
