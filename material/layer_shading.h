@@ -191,7 +191,7 @@ MAT_LANE_INLINE void applyHeightBlend(W& lw, const F layerHeight[kLayerCount], f
     if (!anyOf(visible)) continue;
     const F s = (layerHeight[i] - 0.5f) * lift + lw.w[i];
     score[i] = visible ? s : score[i];
-    best = visible & (s > best) ? s : best;
+    best = (visible & (s > best)) ? s : best;
   }
   F sum{};
   for (int i = 0; i < kLayerCount; ++i) {
