@@ -74,7 +74,9 @@ TEST_F(ExportCli, EveryFileReadsBackWithIndependentReaders) {
   EXPECT_EQ(r.out.substr(r.out.find('\n')), listed + "\n");
 
   // The progress bar, one plain line per step on stderr when it is not a terminal.
-  EXPECT_EQ(r.err.rfind("Orvashel Geolume - exporting the texture set\n  0% colour\n", 0), 0u)
+  // (A slow solve shows its own progress lines before.)
+  EXPECT_NE(r.err.find("Orvashel Geolume - exporting the texture set\n  0% colour\n"),
+            std::string::npos)
       << r.err;
   EXPECT_NE(r.err.find("\n 88% ambient occlusion\nend\n"), std::string::npos) << r.err;
 
