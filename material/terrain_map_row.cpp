@@ -70,7 +70,7 @@ struct RowJob {
   }
 }
 
-bool lanesRunFast() {
+bool hasAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
 }
@@ -91,7 +91,7 @@ void TerrainMap::evalRow(TimeValue t, int row, int size, AColor* out) {
   }
   // Mask outputs, a missing terrain or one that cannot be sampled: point by point (the lanes
   // serve the full evaluation only). Texels of a grid never lie on the cap (u > 0).
-  if (!lanesRunFast() || !terrain || !full || !mat::maskSourceUsable(job.source)) {
+  if (!hasAvx2() || !terrain || !full || !mat::maskSourceUsable(job.source)) {
     for (int j = 0; j < size; ++j) {
       BakeSC sc = BakeSC::texel(t, j, row, size);
       out[j] = EvalColor(sc);
