@@ -48,9 +48,7 @@ struct BilinearLanes {
     row0 = static_cast<ptrdiff_t>(y0) * n;
     row1 = static_cast<ptrdiff_t>(y1) * n;
     first = x0[0];
-    int last = first;
-    for (int l = 0; l < kLanes; ++l) last = x1[l] > last ? x1[l] : last;
-    together = last - first < kLanes && first + kLanes <= n && allOf(x0 >= first);
+    together = first + kLanes <= n && allOf((x0 >= first) & (x1 < first + kLanes));
   }
 
   MAT_ALWAYS_INLINE FLanes sample(const float* field) const {
