@@ -5,10 +5,13 @@
 // with the load average read when it was taken; a table at the end sets the loaded times beside
 // the quiet ones. The runtime's spin count is the program's (host/omp_preset); a user's
 // OMP_WAIT_POLICY or GOMP_SPINCOUNT still wins, which is how other policies are compared.
+// --slice_us=N sets the time slice the solver's threads ask for (0: the system's own), to set
+// beside the solver's default.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -23,6 +26,7 @@
 #include "host/omp_team.h"
 #include "solver/droplets.h"
 #include "solver/solve.h"
+#include "solver/team_slice.h"
 #include "solver/thermal.h"
 #include "terrain/mask_grids.h"
 #include "terrain/terrain_mesh.h"
@@ -209,8 +213,12 @@ BENCHMARK(BM_Rebuild)->Apply(smallAndLarge)->MinTime(0.3);
 // The closing table: each stage's time quiet and under each load (with the slowdown), the load
 // average beside each, and whether all threads beat half of them under each load.
 void printTable() {
-  std::printf("\nLoad behaviour on %d usable CPUs (%d processors); OpenMP spin count %s\n", cpus(),
-              omp_get_num_procs(), geolumeOmpSpinPreset());
+  std::printf(
+      "\nLoad behaviour on %d usable CPUs (%d processors); OpenMP spin count %s; solver threads' "
+      "time slice %s\n",
+      cpus(), omp_get_num_procs(), geolumeOmpSpinPreset(),
+      trn::teamSlice() ? (std::to_string(trn::teamSlice() / 1000) + " us").c_str()
+                       : "the system's");
   std::printf("%-20s %5s %7s", "stage", "N", "threads");
   for (const char* name : kLoadNames) std::printf(" | %10s ms  (x, loadavg)", name);
   std::printf("\n");
@@ -243,6 +251,15 @@ void printTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Our own option first, taken out before the benchmark library reads the rest.
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--slice_us=", 11) == 0)
+      trn::setTeamSlice(std::strtoull(argv[i] + 11, nullptr, 10) * 1000);
+    else
+      argv[kept++] = argv[i];
+  }
+  argc = kept;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -4,12 +4,14 @@
 // per cell (the host has no atomic float add) the step locks the 16 x 16 tiles the square lies
 // in, at most four, always in ascending order, and adds plainly; the droplet keeps them while
 // it stays there. Concurrent steps on other tiles proceed in parallel; overlapping ones are
-// serialised, so every add stays atomic. A thread that finds a tile taken spins briefly, then
-// sleeps on the lock word until its holder lets go (a holder the system has descheduled keeps
-// its tiles for a whole time slice; spinning through it only takes the core the holder needs).
-// Once waits have had to sleep often in a run (a busy machine, where a thread holding tiles
-// across steps is likely to lose its core while holding them), every thread lets its tiles go
-// at the end of each step, so tiles are held only while they are written.
+// serialised, so every add stays atomic. A step that finds a tile taken does not wait for it:
+// its droplet is parked with the step's writes pending and the thread goes on with its next
+// droplet, trying the parked ones again after each (a holder the system has descheduled keeps
+// its tiles for a whole time slice, and waiting through it would idle the waiter's share of
+// the machine as well). Only a thread with no other droplet left waits: it spins briefly, then
+// sleeps on the lock word until the holder lets go. Once waits have had to sleep often in a
+// run, every thread lets its tiles go at the end of each step, so tiles are held only while
+// they are written. One thread never finds a tile taken: its droplets run in order, unparked.
 #include "solver/droplets.h"
 
 #include <atomic>
@@ -17,6 +19,7 @@
 
 #include "solver/parallel_threshold.h"
 #include "solver/row_pass.h"
+#include "solver/team_slice.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -60,6 +63,13 @@ void lockTile(TileLock& l, std::atomic<int>& sleeps) {
     l.held.wait(kHeldWithSleepers, std::memory_order_relaxed);
 }
 
+// One attempt, no wait: whether the tile is now this thread's.
+bool tryLockTile(TileLock& l) {
+  uint32_t expected = kFree;
+  return l.held.load(std::memory_order_relaxed) == kFree &&
+         l.held.compare_exchange_strong(expected, kHeld, std::memory_order_acquire);
+}
+
 void unlockTile(TileLock& l) {
   if (l.held.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) l.held.notify_one();
 }
@@ -81,18 +91,29 @@ class TileLockedCells {
   void expect(int x, int y) {
     trn::prefetchForWrite(&locks_[(x >> kTileShift) + (y >> kTileShift) * tilesPerRow_]);
   }
-  void claim(int x0, int y0, int x1, int y1) {
+  // A claim that may be refused: when a tile of the square is taken, lets go of everything and
+  // answers false at once (the droplet is parked and tried again later), unless the writer is in
+  // its waiting mode (wait()), where it waits for the tiles as a plain claim does.
+  bool tryClaim(int x0, int y0, int x1, int y1) {
     const int tx0 = x0 >> kTileShift, tx1 = x1 >> kTileShift;
     const int ty0 = y0 >> kTileShift, ty1 = y1 >> kTileShift;
-    if (holds(tx0, ty0, tx1, ty1)) return;
+    if (holds(tx0, ty0, tx1, ty1)) return true;
     finish();
     for (int ty = ty0; ty <= ty1; ++ty)
       for (int tx = tx0; tx <= tx1; ++tx) {
         const int t = tx + ty * tilesPerRow_;
-        lockTile(locks_[t], sleeps_);
+        if (waiting_) {
+          lockTile(locks_[t], sleeps_);
+        } else if (!tryLockTile(locks_[t])) {
+          finish();
+          return false;
+        }
         held_[count_++] = t;
       }
+    return true;
   }
+  // Whether refused claims wait for their tiles instead (a parked droplet that must end now).
+  void wait(bool on) { waiting_ = on; }
   // End of the droplet: unlock every tile held.
   void finish() {
     for (int k = 0; k < count_; ++k) unlockTile(locks_[held_[k]]);
@@ -122,6 +143,63 @@ class TileLockedCells {
   std::atomic<int>& sleeps_;
   int held_[4] = {};
   int count_ = 0;
+  bool waiting_ = false;
+};
+
+// Droplets of one thread whose step could not take its tiles yet. Each is tried again after
+// every droplet the thread starts; when all places are taken the oldest waits for its tiles,
+// and the thread ends the rest the same way when its share of droplets is done. A thread thus
+// never waits on a tile while it has other droplets to run: a holder the system has descheduled
+// delays only the droplets that need its tiles.
+class ParkedDroplets {
+ public:
+  static constexpr int kPlaces = 16;
+
+  // Runs droplet st on and keeps it if it has to wait; returns the steps of droplets that end.
+  uint64_t run(trn::DropState st, const trn::Grid& g, const trn::DropC& c,
+               const trn::DropBrush& b, TileLockedCells& cells) {
+    uint64_t steps = retry(g, c, b, cells);
+    if (trn::dropContinue(st, g, c, b, cells)) return steps + st.step;
+    if (count_ == kPlaces) steps += waitFor(0, g, c, b, cells);
+    place_[count_++] = st;
+    return steps;
+  }
+  // Ends every parked droplet, waiting for tiles where it must.
+  uint64_t drain(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
+                 TileLockedCells& cells) {
+    uint64_t steps = retry(g, c, b, cells);
+    while (count_ > 0) steps += waitFor(0, g, c, b, cells);
+    return steps;
+  }
+
+ private:
+  // One more try for each parked droplet, oldest first.
+  uint64_t retry(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
+                 TileLockedCells& cells) {
+    uint64_t steps = 0;
+    int kept = 0;
+    for (int k = 0; k < count_; ++k) {
+      if (trn::dropContinue(place_[k], g, c, b, cells))
+        steps += place_[k].step;
+      else
+        place_[kept++] = place_[k];
+    }
+    count_ = kept;
+    return steps;
+  }
+  uint64_t waitFor(int k, const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
+                   TileLockedCells& cells) {
+    cells.wait(true);
+    trn::dropContinue(place_[k], g, c, b, cells);
+    cells.wait(false);
+    const uint64_t steps = place_[k].step;
+    for (int m = k + 1; m < count_; ++m) place_[m - 1] = place_[m];
+    --count_;
+    return steps;
+  }
+
+  trn::DropState place_[kPlaces];
+  int count_ = 0;
 };
 
 }  // namespace
@@ -136,8 +214,10 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   std::atomic<int> sleeps{0};  // waits of this run that went to sleep
 #pragma omp parallel reduction(+ : steps) if (grid.n >= trn::kMinParallelRows)
   {
+    trn::joinTeamSlice();
     TileLockedCells cells(locks.get(), tiles, sleeps);
-#pragma omp for schedule(dynamic, 1024)
+    ParkedDroplets parked;
+#pragma omp for schedule(dynamic, 1024) nowait
     for (int64_t k = 0; k < count; ++k) {
       // The first step of a droplet starts cold on a random cell: fetch the next droplet's
       // cells and tile lock while this one runs.
@@ -147,8 +227,10 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
       trn::prefetchForWrite(grid.height + x + y * grid.n);
       trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
       trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
-      steps += trn::dropRunWith(static_cast<uint32_t>(k), grid, c, brush, cells);
+      steps += parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush,
+                          cells);
     }
+    steps += parked.drain(grid, c, brush, cells);
   }
   return steps;
 }

@@ -55,11 +55,12 @@ TRN_HD inline void prefetchForWrite(const void* p) {
 // of the square [x0, x1] x [y0, y1] it announces with claim(); the claim lasts until the next
 // claim or finish(), called when the droplet ends (a writer may hold on to what it claimed until
 // then); add() must be atomic with respect to the adds of every other droplet; expect(x, y) names
-// the cell of the droplet's next step ahead of time. A writer with erodes(i, amount) hears of an
-// erosion step (its whole amount in cell units, brush centre i) before the brush's adds.
-// AtomicCells (the kernels' writer) makes every
-// add an atomic float add and ignores claims and hints; the CPU writer locks the claimed region
-// instead and adds plainly (see runDroplets).
+// the cell of the droplet's next step ahead of time. A writer with tryClaim() instead of claim()
+// may refuse a square (it then holds nothing, and the droplet is parked: dropContinue). A writer
+// with erodes(i, amount) hears of an erosion step (its whole amount in cell units, brush centre
+// i) before the brush's adds. AtomicCells (the kernels' writer) makes every add an atomic float
+// add and ignores claims and hints; the CPU writer locks the claimed region instead and adds
+// plainly (see runDroplets).
 struct AtomicCells {
   TRN_HD void expect(int, int) {}
   TRN_HD void claim(int, int, int, int) {}
@@ -112,25 +113,123 @@ TRN_HD inline DropStart dropStart(uint32_t droplet, int n, const DropC& c) {
   return {pcgUnit(a) * span + 1.0f, pcgUnit(s) * span + 1.0f, s};
 }
 
-// Simulates droplet number `droplet` writing through `cells`, with the brush made by
-// makeDropBrush for this grid and c. Reads height unsynchronised. Returns the number of steps
-// taken (for throughput figures).
+// What one droplet step writes, decided before any of it is written: a deposit over the four
+// cells around (ix, iy), an erosion over the brush centred there, or only the step's water; a
+// droplet leaving the interior drops its load at its old cell and writes no water.
+enum class StepWriteKind : uint8_t { kNone, kLeave, kDeposit, kErode, kWaterOnly };
+struct StepWrite {
+  StepWriteKind kind = StepWriteKind::kNone;
+  int ix = 0, iy = 0;
+  float fx = 0.0f, fy = 0.0f;
+  float amount = 0.0f;  // kLeave: sediment; kDeposit: deposit; kErode: erosion (height units)
+  float water = 0.0f;   // the dropFlow add of the step
+};
+
+// A droplet between two steps: where it is, how it moves and what it carries, the steps taken,
+// and the writes of its last step when the writer could not take their cells yet (a parked
+// droplet: see dropContinue).
+struct DropState {
+  float px = 0.0f, py = 0.0f, dx = 0.0f, dy = 0.0f, v = 1.0f, w = 1.0f, sed = 0.0f;
+  uint32_t s = 0;
+  uint32_t step = 0;
+  bool done = false;
+  StepWrite pending;
+};
+
+TRN_HD inline DropState dropBegin(uint32_t droplet, int n, const DropC& c) {
+  const DropStart start = dropStart(droplet, n, c);
+  DropState st;
+  st.px = start.px;
+  st.py = start.py;
+  st.s = start.state;
+  return st;
+}
+
+// Claims the square for a step: a writer with tryClaim() may refuse (it then holds nothing and
+// the step must wait); claim() always succeeds.
 template <typename Cells>
-TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC& c,
-                                   const DropBrush& b, Cells& cells) {
+TRN_HD inline bool claimCells(Cells& cells, int x0, int y0, int x1, int y1) {
+  if constexpr (requires { cells.tryClaim(x0, y0, x1, y1); })
+    return cells.tryClaim(x0, y0, x1, y1);
+  else {
+    cells.claim(x0, y0, x1, y1);
+    return true;
+  }
+}
+
+// Makes the writes of one step; false, with nothing written, when the writer refused the claim.
+template <typename Cells>
+TRN_HD inline bool writeStep(const StepWrite& wr, const Grid& g, const DropC& c,
+                             const DropBrush& b, Cells& cells) {
+  const int n = g.n;
+  const float hs = c.heightScale;
+  const int ix = wr.ix, iy = wr.iy;
+  const int i = ix + iy * n;
+  switch (wr.kind) {
+    case StepWriteKind::kNone:
+      return true;
+    case StepWriteKind::kLeave:
+      if (!claimCells(cells, ix, iy, ix, iy)) return false;
+      cells.add(g.height + i, wr.amount / hs);
+      return true;
+    case StepWriteKind::kDeposit: {
+      if (!claimCells(cells, ix, iy, ix + 1, iy + 1)) return false;
+      const float add = wr.amount / hs;
+      const float fx = wr.fx, fy = wr.fy;
+      cells.add(g.height + i, add * ((1.0f - fx) * (1.0f - fy)));
+      cells.add(g.height + i + 1, add * (fx * (1.0f - fy)));
+      cells.add(g.height + i + n, add * ((1.0f - fx) * fy));
+      cells.add(g.height + i + n + 1, add * (fx * fy));
+      break;
+    }
+    case StepWriteKind::kErode: {
+      const int radius = b.radius;
+      if (!claimCells(cells, ix - radius, iy - radius, ix + radius, iy + radius)) return false;
+      const float erode = wr.amount;
+      float change[kMaxBrushSide * kMaxBrushSide];
+      for (int k = 0; k < b.cells; ++k) change[k] = -(erode * b.weight[k] / b.sum / hs);
+      if constexpr (requires { cells.erodes(i, erode / hs); }) cells.erodes(i, erode / hs);
+      for (int k = 0; k < b.cells; ++k) cells.add(g.height + i + b.offset[k], change[k]);
+      break;
+    }
+    case StepWriteKind::kWaterOnly:
+      if (!claimCells(cells, ix, iy, ix, iy)) return false;
+      break;
+  }
+  cells.add(g.dropFlow + i, wr.water);
+  // The step's writes are done: a writer that keeps its claim only while it is cheap to may
+  // let go here.
+  if constexpr (requires { cells.endStep(); }) cells.endStep();
+  return true;
+}
+
+// Runs droplet st writing through `cells`, with the brush made by makeDropBrush for this grid
+// and c, until it ends (true, st.done, st.step the steps taken) or the writer refuses a claim
+// (false: st is parked after the step whose writes wait in st.pending, and a later call makes
+// them and goes on). A writer that never refuses runs the droplet in one call. Reads height
+// unsynchronised, as the droplet reaches each step.
+template <typename Cells>
+TRN_HD inline bool dropContinue(DropState& st, const Grid& g, const DropC& c, const DropBrush& b,
+                                Cells& cells) {
+  if (st.pending.kind != StepWriteKind::kNone) {
+    if (!writeStep(st.pending, g, c, b, cells)) return false;
+    const bool left = st.pending.kind == StepWriteKind::kLeave;
+    st.pending.kind = StepWriteKind::kNone;
+    if (left) {
+      cells.finish();
+      st.done = true;
+      return true;
+    }
+  }
   const int n = g.n;
   const float hs = c.heightScale;
   const int radius = b.radius;
-  const float* brush = b.weight;
-  const int* brushOffset = b.offset;
-  const int brushCells = b.cells;
-  const float brushSum = b.sum;
 
-  const DropStart start = dropStart(droplet, n, c);
-  float px = start.px, py = start.py;
-  uint32_t s = start.state;
-  float dx = 0.0f, dy = 0.0f, v = 1.0f, w = 1.0f, sed = 0.0f;
+  float px = st.px, py = st.py;
+  uint32_t s = st.s;
+  float dx = st.dx, dy = st.dy, v = st.v, w = st.w, sed = st.sed;
   const float edge = static_cast<float>(n - 2);
+  const uint32_t first = st.step;
 
   // What a step at cell i writes at its end: the flow cell and the brush rows, both ends of
   // each (a row of the brush may straddle two cache lines). Fetched a whole step ahead, as soon
@@ -151,13 +250,27 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
     else
       return g.height[k];
   };
+  // Parks the droplet after its step `next - 1`, whose writes wr could not be made yet.
+  const auto park = [&](const StepWrite& wr, uint32_t next) {
+    st.px = px;
+    st.py = py;
+    st.s = s;
+    st.dx = dx;
+    st.dy = dy;
+    st.v = v;
+    st.w = w;
+    st.sed = sed;
+    st.step = next;
+    st.pending = wr;
+    return false;
+  };
 
-  uint32_t step = 0;
+  uint32_t step = first;
   for (; step < static_cast<uint32_t>(c.steps); ++step) {
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
     const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
     const int i = ix + iy * n;
-    if (step == 0) {
+    if (step == first) {
       cells.expect(ix, iy);
       prefetchStep(i);
     }
@@ -186,11 +299,15 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
     if (!(qx >= 1.0f && qy >= 1.0f && qx < edge && qy < edge)) {
       // Leaving the interior (or a position that is no number, from heights that are none): the
       // droplet drops its whole load at the old cell.
-      if (sed != 0.0f) {
-        cells.claim(ix, iy, ix, iy);
-        cells.add(g.height + i, sed / hs);
-      }
       ++step;
+      if (sed != 0.0f) {
+        StepWrite wr;
+        wr.kind = StepWriteKind::kLeave;
+        wr.ix = ix;
+        wr.iy = iy;
+        wr.amount = sed;
+        if (!writeStep(wr, g, c, b, cells)) return park(wr, step);
+      }
       break;
     }
 
@@ -221,31 +338,40 @@ TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC&
     v = sqrtf(maxf(0.0f, v * v - delta * c.dropGravity));
     w *= 1.0f - c.dropEvaporation;
 
+    StepWrite wr;
+    wr.ix = ix;
+    wr.iy = iy;
+    wr.water = w;
     if (deposit != 0.0f) {
-      const float add = deposit / hs;
-      cells.claim(ix, iy, ix + 1, iy + 1);
-      cells.add(g.height + i, add * ((1.0f - fx) * (1.0f - fy)));
-      cells.add(g.height + i + 1, add * (fx * (1.0f - fy)));
-      cells.add(g.height + i + n, add * ((1.0f - fx) * fy));
-      cells.add(g.height + i + n + 1, add * (fx * fy));
-    } else if (erode != 0.0f && brushSum > 0.0f) {
-      float change[kMaxBrushSide * kMaxBrushSide];
-      for (int k = 0; k < brushCells; ++k) change[k] = -(erode * brush[k] / brushSum / hs);
-      if constexpr (requires { cells.erodes(i, erode / hs); }) cells.erodes(i, erode / hs);
-      cells.claim(ix - radius, iy - radius, ix + radius, iy + radius);
-      for (int k = 0; k < brushCells; ++k) cells.add(g.height + i + brushOffset[k], change[k]);
+      wr.kind = StepWriteKind::kDeposit;
+      wr.fx = fx;
+      wr.fy = fy;
+      wr.amount = deposit;
+    } else if (erode != 0.0f && b.sum > 0.0f) {
+      wr.kind = StepWriteKind::kErode;
+      wr.amount = erode;
     } else {
-      cells.claim(ix, iy, ix, iy);
+      wr.kind = StepWriteKind::kWaterOnly;
     }
-    cells.add(g.dropFlow + i, w);
-    // The step's writes are done: a writer that keeps its claim only while it is cheap to may
-    // let go here.
-    if constexpr (requires { cells.endStep(); }) cells.endStep();
     px = qx;
     py = qy;
+    if (!writeStep(wr, g, c, b, cells)) return park(wr, step + 1);
   }
   cells.finish();
-  return step;
+  st.step = step;
+  st.done = true;
+  return true;
+}
+
+// Simulates droplet number `droplet` writing through `cells` (a writer that never refuses a
+// claim), with the brush made by makeDropBrush for this grid and c. Returns the number of steps
+// taken (for throughput figures).
+template <typename Cells>
+TRN_HD inline uint32_t dropRunWith(uint32_t droplet, const Grid& g, const DropC& c,
+                                   const DropBrush& b, Cells& cells) {
+  DropState st = dropBegin(droplet, g.n, c);
+  dropContinue(st, g, c, b, cells);
+  return st.step;
 }
 
 // kDrop's per-droplet work: droplet number `droplet` (the launch offset + the thread index),
@@ -270,7 +396,8 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 // in droplet order, below kMinParallelRows rows). Each step's adds are made under locks of the
 // 16 x 16 tiles its cells lie in, kept while the droplet stays on them (a locked operation only
 // when it moves onto another tile instead of one per cell; adds stay atomic with respect to each
-// other). Returns the total number of droplet steps taken.
+// other); a droplet whose tiles are taken waits parked while its thread runs others. Returns the
+// total number of droplet steps taken.
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
 // CPU pass of kDropClamp over all rows (static schedule).
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

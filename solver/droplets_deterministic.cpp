@@ -16,6 +16,7 @@
 
 #include "solver/droplets.h"
 #include "solver/parallel_threshold.h"
+#include "solver/team_slice.h"
 
 namespace {
 
@@ -206,6 +207,7 @@ uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, in
   uint64_t steps = 0;
 #pragma omp parallel reduction(+ : steps) if (n >= trn::kMinParallelRows)
   {
+    trn::joinTeamSlice();
     const int threads = omp_get_num_threads();
 #pragma omp single
     buckets.resize(static_cast<size_t>(threads) * ranges);

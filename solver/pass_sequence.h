@@ -17,6 +17,7 @@
 
 #include "solver/kernel_records.h"
 #include "solver/parallel_threshold.h"
+#include "solver/team_slice.h"
 
 namespace trn {
 
@@ -65,6 +66,7 @@ void runPassSequence(int n, int passes, const Row& row, const PassStart& passSta
 
 #pragma omp parallel
   {
+    joinTeamSlice();
     const bool isCaller = omp_get_thread_num() == 0;
     const int home = omp_get_thread_num() % blocks;
     for (int p = 0; p < passes; ++p) {

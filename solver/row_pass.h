@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "solver/parallel_threshold.h"
+#include "solver/team_slice.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
 #define TRN_CPU_CLONES __attribute__((target_clones("avx2", "default")))
@@ -42,6 +43,7 @@ class RowShares {
   // Called by every thread of the team: its own block first, then what is left of the others.
   template <typename Row>
   void run(const Row& row) {
+    joinTeamSlice();
     const int home = omp_get_thread_num() % blocks_;
     for (int k = 0; k < blocks_; ++k) {
       Block& b = block_[(home + k) % blocks_];

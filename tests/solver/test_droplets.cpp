@@ -1,5 +1,5 @@
 // Droplet erosion: the droplet count, one-thread determinism, water bookkeeping on flat ground,
-// no pick-up without an erosion rate, the depth clamp, and the random numbers.
+// no pick-up without an erosion rate, parked droplets, the depth clamp, and the random numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,6 +105,76 @@ TEST(Droplets, WithoutErosionRateNothingMoves) {
   runDroplets(t.g, d.dc, 3000);
   EXPECT_TRUE(trn::testing::sameBits(t.g.height, before.data(), t.cells()));
   EXPECT_GT(trn::testing::fieldSum(t.g.dropFlow, t.cells()), 100.0);
+}
+
+// A writer that refuses claims in a fixed pattern (every `period`-th call from `phase` on) and
+// counts the squares it grants by size, to show which kinds of step write were parked.
+struct RefusingCells {
+  int period, phase, calls = 0, refused = 0;
+  int granted[3] = {};  // one cell (water or a leaving droplet's load), 2 x 2 (deposit), brush
+  void expect(int, int) {}
+  void finish() {}
+  bool tryClaim(int x0, int, int x1, int) {
+    if (calls++ % period == phase) {
+      ++refused;
+      return false;
+    }
+    ++granted[x1 == x0 ? 0 : x1 == x0 + 1 ? 1 : 2];
+    return true;
+  }
+  void add(float* p, float v) { *p += v; }
+};
+
+struct PlainCells {
+  void expect(int, int) {}
+  void claim(int, int, int, int) {}
+  void finish() {}
+  void add(float* p, float v) { *p += v; }
+};
+
+TEST(Droplets, ParkedDropletsWriteEveryStepOnceWhenTheyGoOn) {
+  // A droplet whose writer refuses a claim stops after that step with its writes pending, and
+  // a later call makes them and goes on: the same droplets with claims refused in any pattern
+  // leave the same bits as droplets run straight through. Erosion, deposits, water-only steps
+  // and droplets leaving with their load are all among the refused steps.
+  const int n = 64;
+  DropletGrid d(n);
+  d.dc.dropErode = 0.5f;
+  d.dc.dropCapacity = 8.0f;
+  TestGrid straight(n);
+  trn::testing::generate(straight, d.gc);
+  trn::DropBrush brush;
+  trn::makeDropBrush(brush, n, d.dc);
+  const uint32_t count = 400;
+  uint64_t straightSteps = 0;
+  TestGrid base(n);
+  base.assign(straight);
+  PlainCells plain;
+  for (uint32_t k = 0; k < count; ++k)
+    straightSteps += trn::dropRunWith(k, straight.g, d.dc, brush, plain);
+
+  const struct { int period, phase; } patterns[] = {{2, 0}, {2, 1}, {3, 2}, {7, 0}};
+  for (const auto& pattern : patterns) {
+    SCOPED_TRACE(testing::Message() << "refuse every " << pattern.period << " from "
+                                    << pattern.phase);
+    TestGrid parked(n);
+    parked.assign(base);
+    RefusingCells cells{pattern.period, pattern.phase};
+    uint64_t steps = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+      trn::DropState st = trn::dropBegin(k, n, d.dc);
+      int calls = 0;
+      while (!trn::dropContinue(st, parked.g, d.dc, brush, cells)) ASSERT_LT(++calls, 1000);
+      EXPECT_TRUE(st.done);
+      steps += st.step;
+    }
+    EXPECT_GT(cells.refused, 100);
+    for (int size = 0; size < 3; ++size) EXPECT_GT(cells.granted[size], 0) << size;
+    EXPECT_EQ(steps, straightSteps);
+    EXPECT_TRUE(trn::testing::sameBits(parked.g.height, straight.g.height, parked.cells()));
+    EXPECT_TRUE(trn::testing::sameBits(parked.g.dropFlow, straight.g.dropFlow, parked.cells()));
+  }
+  EXPECT_FALSE(trn::testing::sameBits(base.g.height, straight.g.height, base.cells()));
 }
 
 TEST(Droplets, ManyThreadsLoseNoUpdates) {
