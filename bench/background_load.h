@@ -1,26 +1,42 @@
 // A reproducible busy machine for the load benchmarks: K child processes that each spin on the
 // floating-point unit, touching no memory, until the benchmark stops them. They are separate
 // processes, as the other programs of a busy machine are, so they neither share the solver's
-// OpenMP runtime nor count in its CPU time.
+// OpenMP runtime nor count in its CPU time. Each is the benchmark program started afresh with
+// kSpinnerArg (its main calls spinIfAsked first): a forked copy would share the benchmark's pages
+// copy-on-write, so that every page the benchmark wrote next would first be copied (a pass over
+// a grid made before the load started took seconds), and it would inherit the scheduling
+// settings of the thread that forked it.
 #pragma once
 
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+extern char** environ;
+
 namespace bench {
+
+constexpr const char* kSpinnerArg = "--background-load-spinner";
 
 class BackgroundLoad {
  public:
   explicit BackgroundLoad(int spinners) {
+    char self[] = "/proc/self/exe";
+    char arg[64];
+    std::snprintf(arg, sizeof(arg), "%s", kSpinnerArg);
+    char* argv[] = {self, arg, nullptr};
     for (int k = 0; k < spinners; ++k) {
-      const pid_t pid = fork();
-      if (pid == 0) spin();
-      if (pid > 0) children_.push_back(pid);
+      pid_t pid = 0;
+      if (posix_spawn(&pid, self, nullptr, nullptr, argv, environ) == 0)
+        children_.push_back(pid);
+      else
+        std::fprintf(stderr, "background load: could not start a spinner\n");
     }
   }
   ~BackgroundLoad() {
@@ -32,17 +48,22 @@ class BackgroundLoad {
 
   int spinners() const { return static_cast<int>(children_.size()); }
 
- private:
-  // The child: dies with its parent, spins until killed. Only system calls and arithmetic here
-  // (the parent may have had threads when it forked).
+  // The spinner: dies with the benchmark that started it, spins until killed.
   [[noreturn]] static void spin() {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() == 1) _exit(0);  // the benchmark ended before the line above
     volatile float x = 1.0f;
     for (;;) x = x * 0.999999f + 1.0f;
   }
 
+ private:
   std::vector<pid_t> children_;
 };
+
+// First thing in main: a program started as a spinner spins and never returns.
+inline void spinIfAsked(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], kSpinnerArg) == 0) BackgroundLoad::spin();
+}
 
 // The system's one-minute load average (/proc/loadavg), -1 when it cannot be read.
 inline double loadAverage() {

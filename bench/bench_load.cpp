@@ -251,6 +251,7 @@ void printTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::spinIfAsked(argc, argv);
   // Our own option first, taken out before the benchmark library reads the rest.
   int kept = 1;
   for (int i = 1; i < argc; ++i) {

@@ -3,8 +3,10 @@
 
 For each load (quiet, half of the processors spinning, all of them) and each N, the builds' solves
 alternate, so each build sees the same machine; the time is the solve's own solveMs from
-result.json, shown with the load average read after it. --two-cores also runs the solve at 512
-under `taskset -c 0,1` with the default thread count and with --threads 2.
+result.json, shown with the load average read after it and the share of CPU time the hypervisor
+gave to other guests meanwhile (steal: on a shared host a "quiet" machine is not quiet).
+--two-cores also runs the solve at 512 under `taskset -c 0,1` with the default thread count and
+with --threads 2.
 
   scripts/bench_load_solve.py build [/work/base/build ...] [--sizes 512 2048] [--runs 3]
 """
@@ -29,6 +31,19 @@ def stop(procs):
         p.kill()
     for p in procs:
         p.wait()
+
+
+def cpu_times():
+    """The machine's CPU time counters (/proc/stat's first line)."""
+    with open("/proc/stat") as f:
+        return [int(v) for v in f.readline().split()[1:]]
+
+
+def steal_share(before, after):
+    """Share of the CPU time between two readings that the hypervisor gave to others (steal)."""
+    d = [b - a for a, b in zip(before, after)]
+    total = sum(d[:8])
+    return d[7] / total if total > 0 and len(d) > 7 else 0.0
 
 
 def load_average():
@@ -66,11 +81,13 @@ def main():
             for n in args.sizes:
                 times = {b: [] for b in args.builds}
                 threads = {}
+                counters = cpu_times()
                 for _ in range(args.runs):
                     for b in args.builds:
                         ms, threads[b] = solve_ms(b, n)
                         times[b].append(ms)
                 avg = load_average()
+                steal = steal_share(counters, cpu_times())
                 for b in args.builds:
                     med = statistics.median(times[b])
                     if share == 0.0:
@@ -78,7 +95,7 @@ def main():
                     ratio = med / quiet[(b, n)] if (b, n) in quiet else float("nan")
                     print(f"{name:9} N={n:5} {b:28} threads {threads[b]:3}  {med:9.1f} ms "
                           f"({min(times[b]):.1f} .. {max(times[b]):.1f})  x{ratio:5.2f}  "
-                          f"loadavg {avg:5.1f}")
+                          f"loadavg {avg:5.1f}  steal {100 * steal:4.1f} %")
         finally:
             stop(procs)
     if args.two_cores:
