@@ -75,4 +75,28 @@ inline double loadAverage() {
   return load;
 }
 
+// The machine's CPU time counters so far (/proc/stat's first line: user, nice, system, idle,
+// iowait, irq, softirq, steal), all zero when they cannot be read.
+struct CpuTimes {
+  unsigned long long t[8] = {};
+  static CpuTimes now() {
+    CpuTimes c;
+    if (std::FILE* f = std::fopen("/proc/stat", "r")) {
+      if (std::fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &c.t[0], &c.t[1], &c.t[2],
+                      &c.t[3], &c.t[4], &c.t[5], &c.t[6], &c.t[7]) != 8)
+        c = CpuTimes{};
+      std::fclose(f);
+    }
+    return c;
+  }
+};
+
+// Share of the CPU time between two readings that the hypervisor gave to other guests (steal):
+// on a shared host a machine without load of its own is not quiet. 0 when nothing was counted.
+inline double stealShare(const CpuTimes& before, const CpuTimes& after) {
+  unsigned long long total = 0;
+  for (int k = 0; k < 8; ++k) total += after.t[k] - before.t[k];
+  return total ? static_cast<double>(after.t[7] - before.t[7]) / static_cast<double>(total) : 0.0;
+}
+
 }  // namespace bench

@@ -2,11 +2,13 @@
 // thermal iteration, the droplet stage and the rebuild (masks and mesh), each quiet and beside a
 // background load of K spinning processes (K = half and all of the processors), on half and on
 // all of the CPUs this process may use, with the triad in the same run. Each figure is shown
-// with the load average read when it was taken; a table at the end sets the loaded times beside
+// with the load average read when it was taken and the share of CPU time the hypervisor gave to
+// other guests meanwhile (steal); a table at the end sets the loaded times beside
 // the quiet ones. The runtime's spin count is the program's (host/omp_preset); a user's
 // OMP_WAIT_POLICY or GOMP_SPINCOUNT still wins, which is how other policies are compared.
-// --slice_us=N sets the time slice the solver's threads ask for (0: the system's own), to set
-// beside the solver's default.
+// --slice_us=N sets the time slice the solver's threads ask for (0: the system's own) and
+// --busy_team=0 gives every pass the whole team instead of one sized to the free CPUs, to set
+// either beside the solver's default.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -24,6 +26,7 @@
 #include "bench/triad.h"
 #include "host/omp_preset/omp_preset.h"
 #include "host/omp_team.h"
+#include "solver/busy_team.h"
 #include "solver/droplets.h"
 #include "solver/solve.h"
 #include "solver/team_slice.h"
@@ -40,6 +43,7 @@ const char* const kLoadNames[kLoads] = {"quiet", "half load", "full load"};
 struct Row {
   double ms[kLoads] = {-1, -1, -1};
   double loadavg[kLoads] = {-1, -1, -1};
+  double steal[kLoads] = {-1, -1, -1};  // share of CPU time the hypervisor took meanwhile
   double rate[kLoads] = {-1, -1, -1};  // GB/s or M steps/s per thread, where the stage has one
   const char* unit = "";
 };
@@ -75,6 +79,7 @@ template <typename Prepare, typename Body>
 Row& timed(benchmark::State& state, const char* stage, const Case& c, const Prepare& prepare,
            const Body& body) {
   double seconds = 0.0;
+  const bench::CpuTimes before = bench::CpuTimes::now();
   {
     const bench::BackgroundLoad load(c.spinners());
     for (auto _ : state) {
@@ -88,14 +93,17 @@ Row& timed(benchmark::State& state, const char* stage, const Case& c, const Prep
   }
   const double ms = 1e3 * seconds / static_cast<double>(state.iterations());
   const double avg = bench::loadAverage();
+  const double steal = bench::stealShare(before, bench::CpuTimes::now());
   state.counters["threads"] = c.threads;
   state.counters["spinners"] = c.spinners();
   state.counters["loadavg"] = avg;
+  state.counters["steal%"] = 100.0 * steal;
   state.counters["ms"] = ms;
   if (!stageOrders.count(stage)) stageOrders[stage] = stageOrder++;
   Row& row = rows[{stageOrders[stage], stage, c.n, c.threads}];
   row.ms[c.load] = ms;
   row.loadavg[c.load] = avg;
+  row.steal[c.load] = steal;
   return row;
 }
 
@@ -215,19 +223,21 @@ BENCHMARK(BM_Rebuild)->Apply(smallAndLarge)->MinTime(0.3);
 void printTable() {
   std::printf(
       "\nLoad behaviour on %d usable CPUs (%d processors); OpenMP spin count %s; solver threads' "
-      "time slice %s\n",
+      "time slice %s; passes %s\n",
       cpus(), omp_get_num_procs(), geolumeOmpSpinPreset(),
       trn::teamSlice() ? (std::to_string(trn::teamSlice() / 1000) + " us").c_str()
-                       : "the system's");
+                       : "the system's",
+      trn::busyTeamOn() ? "sized to the free CPUs" : "on the whole team");
   std::printf("%-20s %5s %7s", "stage", "N", "threads");
-  for (const char* name : kLoadNames) std::printf(" | %10s ms  (x, loadavg)", name);
+  for (const char* name : kLoadNames) std::printf(" | %10s ms  (x, loadavg, steal)", name);
   std::printf("\n");
   for (const auto& [key, row] : rows) {
     const auto& [order, stage, n, threads] = key;
     std::printf("%-20s %5d %7d", stage.c_str(), n, threads);
     for (int l = 0; l < kLoads; ++l) {
       const double x = row.ms[0] > 0 && row.ms[l] > 0 ? row.ms[l] / row.ms[0] : 0.0;
-      std::printf(" | %13.3f  (%4.2f, %5.1f)", row.ms[l], x, row.loadavg[l]);
+      std::printf(" | %13.3f  (%4.2f, %5.1f, %3.0f%%)", row.ms[l], x, row.loadavg[l],
+                  100.0 * row.steal[l]);
     }
     if (*row.unit) {
       std::printf("   %s", row.unit);
@@ -257,6 +267,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--slice_us=", 11) == 0)
       trn::setTeamSlice(std::strtoull(argv[i] + 11, nullptr, 10) * 1000);
+    else if (std::strncmp(argv[i], "--busy_team=", 12) == 0)
+      trn::setBusyTeam(std::strcmp(argv[i] + 12, "0") != 0);
     else
       argv[kept++] = argv[i];
   }
