@@ -6,9 +6,8 @@
 // other guests meanwhile (steal); a table at the end sets the loaded times beside
 // the quiet ones. The runtime's spin count is the program's (host/omp_preset); a user's
 // OMP_WAIT_POLICY or GOMP_SPINCOUNT still wins, which is how other policies are compared.
-// --slice_us=N sets the time slice the solver's threads ask for (0: the system's own) and
-// --busy_team=0 gives every pass the whole team instead of one sized to the free CPUs, to set
-// either beside the solver's default.
+// --slice_us=N sets the time slice the solver's threads ask for (0: the system's own), to set
+// beside the solver's default.
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
@@ -26,7 +25,6 @@
 #include "bench/triad.h"
 #include "host/omp_preset/omp_preset.h"
 #include "host/omp_team.h"
-#include "solver/busy_team.h"
 #include "solver/droplets.h"
 #include "solver/solve.h"
 #include "solver/team_slice.h"
@@ -223,11 +221,10 @@ BENCHMARK(BM_Rebuild)->Apply(smallAndLarge)->MinTime(0.3);
 void printTable() {
   std::printf(
       "\nLoad behaviour on %d usable CPUs (%d processors); OpenMP spin count %s; solver threads' "
-      "time slice %s; passes %s\n",
+      "time slice %s\n",
       cpus(), omp_get_num_procs(), geolumeOmpSpinPreset(),
       trn::teamSlice() ? (std::to_string(trn::teamSlice() / 1000) + " us").c_str()
-                       : "the system's",
-      trn::busyTeamOn() ? "sized to the free CPUs" : "on the whole team");
+                       : "the system's");
   std::printf("%-20s %5s %7s", "stage", "N", "threads");
   for (const char* name : kLoadNames) std::printf(" | %10s ms  (x, loadavg, steal)", name);
   std::printf("\n");
@@ -267,8 +264,6 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--slice_us=", 11) == 0)
       trn::setTeamSlice(std::strtoull(argv[i] + 11, nullptr, 10) * 1000);
-    else if (std::strncmp(argv[i], "--busy_team=", 12) == 0)
-      trn::setBusyTeam(std::strcmp(argv[i] + 12, "0") != 0);
     else
       argv[kept++] = argv[i];
   }

@@ -17,7 +17,6 @@
 #include <atomic>
 #include <memory>
 
-#include "solver/busy_team.h"
 #include "solver/parallel_threshold.h"
 #include "solver/row_pass.h"
 #include "solver/team_slice.h"
@@ -213,11 +212,9 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   trn::makeDropBrush(brush, grid.n, c);
   uint64_t steps = 0;
   std::atomic<int> sleeps{0};  // waits of this run that went to sleep
-  const int team = trn::passTeam();
-#pragma omp parallel reduction(+ : steps) num_threads(team) if (grid.n >= trn::kMinParallelRows)
+#pragma omp parallel reduction(+ : steps) if (grid.n >= trn::kMinParallelRows)
   {
     trn::joinTeamSlice();
-    trn::sampleThisTeam();
     TileLockedCells cells(locks.get(), tiles, sleeps);
     ParkedDroplets parked;
 #pragma omp for schedule(dynamic, 1024) nowait

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "solver/droplets.h"
-#include "solver/busy_team.h"
 #include "solver/parallel_threshold.h"
 #include "solver/team_slice.h"
 
@@ -206,11 +205,9 @@ uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, in
   // buckets[t * ranges + r]: thread t's changes to the cells of range r in the current batch.
   std::vector<Bucket> buckets;
   uint64_t steps = 0;
-  const int team = trn::passTeam();
-#pragma omp parallel reduction(+ : steps) num_threads(team) if (n >= trn::kMinParallelRows)
+#pragma omp parallel reduction(+ : steps) if (n >= trn::kMinParallelRows)
   {
     trn::joinTeamSlice();
-    trn::sampleThisTeam();
     const int threads = omp_get_num_threads();
 #pragma omp single
     buckets.resize(static_cast<size_t>(threads) * ranges);

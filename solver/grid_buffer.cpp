@@ -59,9 +59,8 @@ bool GridBuffer::allocate(int n, int slices) {
   // Zero in blocks of 16 pages shared among the threads.
   constexpr size_t kBlock = size_t{16} << 12;
   const int blocks = static_cast<int>((bytes + kBlock - 1) / kBlock);
-  const int team = passTeam();
-  RowShares shares(blocks, team);
-#pragma omp parallel num_threads(team) if (n >= kMinParallelRows)
+  RowShares shares(blocks, omp_get_max_threads());
+#pragma omp parallel if (n >= kMinParallelRows)
   shares.run([&](int b) {
     const size_t start = static_cast<size_t>(b) * kBlock;
     const size_t len = start + kBlock <= bytes ? kBlock : bytes - start;
@@ -96,9 +95,8 @@ void copyToResult(std::vector<float>& dst, const float* src, size_t count) {
   constexpr size_t kBlock = size_t{1} << 16;
   const int blocks = static_cast<int>((count + kBlock - 1) / kBlock);
   float* out = dst.data();
-  const int team = passTeam();
-  RowShares shares(blocks, team);
-#pragma omp parallel num_threads(team) if (count >= kMinParallelCells)
+  RowShares shares(blocks, omp_get_max_threads());
+#pragma omp parallel if (count >= kMinParallelCells)
   shares.run([&](int b) {
     const size_t start = static_cast<size_t>(b) * kBlock;
     const size_t len = start + kBlock <= count ? kBlock : count - start;

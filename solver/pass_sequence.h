@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "solver/busy_team.h"
 #include "solver/kernel_records.h"
 #include "solver/parallel_threshold.h"
 #include "solver/team_slice.h"
@@ -54,8 +53,7 @@ void runPassSequence(int n, int passes, const Row& row, const PassStart& passSta
   struct alignas(64) Block {
     std::atomic<uint64_t> word{0};
   };
-  const int team = passTeam();
-  const int blocks = std::clamp(team, 1, kMaxBlocks);
+  const int blocks = std::clamp(omp_get_max_threads(), 1, kMaxBlocks);
   const int chunk = std::max(1, n / blocks / 8);
   const auto begin = [&](int b) { return static_cast<int>(static_cast<int64_t>(n) * b / blocks); };
   const auto tagged = [](int p, int y) {
@@ -66,10 +64,9 @@ void runPassSequence(int n, int passes, const Row& row, const PassStart& passSta
   alignas(64) std::atomic<int64_t> rowsDone{0};  // rows finished, all passes together
   alignas(64) std::atomic<int> passesDone{0};
 
-#pragma omp parallel num_threads(team)
+#pragma omp parallel
   {
     joinTeamSlice();
-    sampleThisTeam();
     const bool isCaller = omp_get_thread_num() == 0;
     const int home = omp_get_thread_num() % blocks;
     for (int p = 0; p < passes; ++p) {

@@ -67,9 +67,8 @@ void runRiver(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
     });
     return;
   }
-  const int team = trn::passTeam();
-  trn::RowShares shares(n, team);
-#pragma omp parallel num_threads(team) if (n >= trn::kMinParallelRows)
+  trn::RowShares shares(n, omp_get_max_threads());
+#pragma omp parallel if (n >= trn::kMinParallelRows)
   {
     std::vector<float> best(static_cast<size_t>(n)), bed(static_cast<size_t>(n));
     shares.run([&](int y) { riverRow(grid, g, y, best.data(), bed.data()); });

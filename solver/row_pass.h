@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <atomic>
 
-#include "solver/busy_team.h"
 #include "solver/parallel_threshold.h"
 #include "solver/team_slice.h"
 
@@ -32,7 +31,7 @@ class RowShares {
  public:
   static constexpr int kMaxBlocks = 64;
 
-  // blocks: the team size the region will have (passTeam(), given to it as num_threads).
+  // blocks: the team size the region will have (omp_get_max_threads() before it opens).
   RowShares(int n, int blocks) : n_(n), blocks_(std::clamp(blocks, 1, kMaxBlocks)) {
     chunk_ = std::max(1, n / blocks_ / 16);
     for (int b = 0; b < blocks_; ++b) {
@@ -45,7 +44,6 @@ class RowShares {
   template <typename Row>
   void run(const Row& row) {
     joinTeamSlice();
-    sampleThisTeam();
     const int home = omp_get_thread_num() % blocks_;
     for (int k = 0; k < blocks_; ++k) {
       Block& b = block_[(home + k) % blocks_];
@@ -78,9 +76,8 @@ void rowPass(int n, const Row& row) {
     for (int y = 0; y < n; ++y) row(y);
     return;
   }
-  const int team = passTeam();
-  RowShares shares(n, team);
-#pragma omp parallel num_threads(team)
+  RowShares shares(n, omp_get_max_threads());
+#pragma omp parallel
   shares.run(row);
 }
 

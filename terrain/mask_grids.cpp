@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "solver/busy_team.h"
 #include "solver/parallel_threshold.h"
 
 namespace {
@@ -19,7 +18,7 @@ constexpr int kColumnBlock = 64;
 constexpr size_t kParallelCells = trn::kMinParallelCells;
 
 void blurRows(const float* src, float* dst, int n, int r) {
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
+#pragma omp parallel for schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
   for (int y = 0; y < n; ++y) {
     const float* in = src + static_cast<size_t>(y) * n;
     float* out = dst + static_cast<size_t>(y) * n;
@@ -43,7 +42,7 @@ void blurRows(const float* src, float* dst, int n, int r) {
 
 void blurColumns(const float* src, float* dst, int n, int r) {
   const int blocks = (n + kColumnBlock - 1) / kColumnBlock;
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
+#pragma omp parallel for schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
   for (int b = 0; b < blocks; ++b) {
     const int x0 = b * kColumnBlock;
     const int w = std::min(kColumnBlock, n - x0);
@@ -80,7 +79,7 @@ std::unique_ptr<float[]> uninitialisedGrid(size_t count) {
 
 float largest(const float* a, size_t count) {
   float m = -INFINITY;
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) reduction(max : m) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) reduction(max : m) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) m = std::max(m, a[i]);
   return m;
 }
@@ -93,7 +92,7 @@ void heightRange(const float* h, size_t count, float& lowest, float& highest) {
     return;
   }
   float lo = h[0], hi = h[0];
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) reduction(min   \
+#pragma omp parallel for schedule(static) reduction(min   \
                                                     : lo) \
     reduction(max                                         \
               : hi) if (count >= kParallelCells)
@@ -108,16 +107,16 @@ void heightRange(const float* h, size_t count, float& lowest, float& highest) {
 void fillWetness(const float* waterSum, size_t count, float* out) {
   const float w = count ? std::max(0.0f, largest(waterSum, count)) : 0.0f;
   const float logMax = logf(1.0f + std::max(w, 0.000001f));
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) out[i] = logMask(waterSum[i], logMax);
 }
 
 void fillDeposition(const float* heightChange, size_t count, float* out) {
   float m = 0.0f;
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) reduction(max : m) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) reduction(max : m) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) m = std::max(m, std::fabs(heightChange[i]));
   const float d = std::max(0.000001f, m);
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) out[i] = std::max(heightChange[i], 0.0f) / d;
 }
 
@@ -174,7 +173,7 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
     const float fmax = std::max(0.0f, largest(f, count));
     const float logMax = logf(1.0f + std::max(fmax, 0.000001f));
     float* out = m.flow.data();
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
     for (size_t i = 0; i < count; ++i) {
       const float l = logMask(f[i], logMax);
       out[i] = l * l * l;
@@ -194,7 +193,7 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   std::vector<double> rowSum(n);
   float* cav = m.cavity.data();
   float* rid = m.ridges.data();
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int y = 0; y < n; ++y) {
     double s = 0.0;
     const size_t row = static_cast<size_t>(y) * n;
@@ -204,7 +203,7 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   double total = 0.0;
   for (double s : rowSum) total += s;
   const float v = static_cast<float>(0.5 * static_cast<double>(count) / std::max(total, 0.000001));
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) {
     const float d = cav[i] - h[i];
     cav[i] = std::min(std::max(d * v, 0.0f), 1.0f);
@@ -214,7 +213,7 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   // Slope tangent per cell, then its wider blur into talus, combined in place.
   const std::unique_ptr<float[]> slope = uninitialisedGrid(count);
   float* sl = slope.get();
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int y = 0; y < n; ++y) {
     for (int x = 0; x < n; ++x) {
       float gx, gy;
@@ -224,6 +223,6 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   }
   float* ta = m.talus.data();
   boxBlur(sl, ta, n, 3 * r, scratch.get());
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (size_t i = 0; i < count; ++i) ta[i] = talusMask(sl[i], ta[i]);
 }

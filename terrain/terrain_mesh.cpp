@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "solver/busy_team.h"
 #include "solver/parallel_threshold.h"
 
 namespace {
@@ -80,7 +79,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   // place is reused as it is.
   mesh.verts.resize(nv);
   Point3* vp = mesh.verts.data();
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int i = 0; i < n; ++i) {
     const float y = ys ? ys[i] : static_cast<float>(i) * cell - half;
     for (int j = 0; j < n; ++j) {
@@ -93,7 +92,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   // Top faces: two per grid square, counter-clockwise from above, the diagonal hidden.
   mesh.faces.resize(nf);
   MeshFace* fp = mesh.faces.data();
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int i = 0; i < n - 1; ++i) {
     for (int j = 0; j < n - 1; ++j) {
       const uint32_t o = static_cast<uint32_t>(j + i * n);
@@ -164,7 +163,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   const bool values = listed[kChannelColour] || listed[kChannelSurface] || listed[kChannelWater] ||
                       listed[kChannelPaintA] || listed[kChannelPaintB];
   const float steps = static_cast<float>(n - 1);
-#pragma omp parallel for num_threads(trn::passTeam()) schedule(static) if (count >= kParallelCells)
+#pragma omp parallel for schedule(static) if (count >= kParallelCells)
   for (int i = 0; i < n; ++i) {
     const float v = ys ? (ys[i] + half) / size : static_cast<float>(i) / steps;
     for (int j = 0; j < n; ++j) {
