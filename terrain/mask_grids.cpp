@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "solver/parallel_threshold.h"
+#include "solver/row_pass.h"
 
 namespace {
 
@@ -17,9 +20,35 @@ constexpr int kColumnBlock = 64;
 // Grids smaller than this are filled on the calling thread: forking a team costs more.
 constexpr size_t kParallelCells = trn::kMinParallelCells;
 
+// Cells a thread claims at a time in a pass over all cells.
+constexpr size_t kCellBlock = 4096;
+
+// Runs cells(block, begin, end) over the cells [0, count) in blocks of kCellBlock, shared among
+// the team as rowPass shares rows: each thread starts on its own blocks and then takes what the
+// others have not claimed, so a thread the system has descheduled holds up the pass by one block
+// at most. Blocks are independent, so who runs one never changes it.
+template <typename Cells>
+void cellPass(size_t count, const Cells& cells) {
+  const int blocks = static_cast<int>((count + kCellBlock - 1) / kCellBlock);
+  const auto block = [&](int b) {
+    const size_t begin = static_cast<size_t>(b) * kCellBlock;
+    cells(b, begin, std::min(count, begin + kCellBlock));
+  };
+  if (count < kParallelCells) {
+    for (int b = 0; b < blocks; ++b) block(b);
+    return;
+  }
+  trn::RowShares shares(blocks, omp_get_max_threads());
+#pragma omp parallel
+  shares.run(block);
+}
+
+int cellBlocks(size_t count) {
+  return static_cast<int>((count + kCellBlock - 1) / kCellBlock);
+}
+
 void blurRows(const float* src, float* dst, int n, int r) {
-#pragma omp parallel for schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
-  for (int y = 0; y < n; ++y) {
+  trn::rowPass(n, [&](int y) {
     const float* in = src + static_cast<size_t>(y) * n;
     float* out = dst + static_cast<size_t>(y) * n;
     double sum = 0.0;
@@ -37,12 +66,13 @@ void blurRows(const float* src, float* dst, int n, int r) {
         ++lo;
       }
     }
-  }
+  });
 }
 
 void blurColumns(const float* src, float* dst, int n, int r) {
   const int blocks = (n + kColumnBlock - 1) / kColumnBlock;
-#pragma omp parallel for schedule(static) if (static_cast <size_t>(n) * n >= kParallelCells)
+  // Few and equal blocks of columns, handed out one at a time.
+#pragma omp parallel for schedule(dynamic, 1) if (static_cast <size_t>(n) * n >= kParallelCells)
   for (int b = 0; b < blocks; ++b) {
     const int x0 = b * kColumnBlock;
     const int w = std::min(kColumnBlock, n - x0);
@@ -77,10 +107,16 @@ std::unique_ptr<float[]> uninitialisedGrid(size_t count) {
   return std::unique_ptr<float[]>(new float[count]);
 }
 
+// The largest of each block, then of those: a maximum is the same in any order.
 float largest(const float* a, size_t count) {
+  std::vector<float> part(static_cast<size_t>(cellBlocks(count)), -INFINITY);
+  cellPass(count, [&](int b, size_t i0, size_t i1) {
+    float m = -INFINITY;
+    for (size_t i = i0; i < i1; ++i) m = std::max(m, a[i]);
+    part[static_cast<size_t>(b)] = m;
+  });
   float m = -INFINITY;
-#pragma omp parallel for schedule(static) reduction(max : m) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) m = std::max(m, a[i]);
+  for (float v : part) m = std::max(m, v);
   return m;
 }
 
@@ -91,14 +127,19 @@ void heightRange(const float* h, size_t count, float& lowest, float& highest) {
     lowest = highest = 0.0f;
     return;
   }
+  std::vector<std::pair<float, float>> part(static_cast<size_t>(cellBlocks(count)));
+  cellPass(count, [&](int b, size_t i0, size_t i1) {
+    float lo = h[i0], hi = h[i0];
+    for (size_t i = i0; i < i1; ++i) {
+      lo = std::min(lo, h[i]);
+      hi = std::max(hi, h[i]);
+    }
+    part[static_cast<size_t>(b)] = {lo, hi};
+  });
   float lo = h[0], hi = h[0];
-#pragma omp parallel for schedule(static) reduction(min   \
-                                                    : lo) \
-    reduction(max                                         \
-              : hi) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) {
-    lo = std::min(lo, h[i]);
-    hi = std::max(hi, h[i]);
+  for (const auto& [l, u] : part) {
+    lo = std::min(lo, l);
+    hi = std::max(hi, u);
   }
   lowest = lo;
   highest = hi;
@@ -107,17 +148,24 @@ void heightRange(const float* h, size_t count, float& lowest, float& highest) {
 void fillWetness(const float* waterSum, size_t count, float* out) {
   const float w = count ? std::max(0.0f, largest(waterSum, count)) : 0.0f;
   const float logMax = logf(1.0f + std::max(w, 0.000001f));
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) out[i] = logMask(waterSum[i], logMax);
+  cellPass(count, [&](int, size_t i0, size_t i1) {
+    for (size_t i = i0; i < i1; ++i) out[i] = logMask(waterSum[i], logMax);
+  });
 }
 
 void fillDeposition(const float* heightChange, size_t count, float* out) {
+  std::vector<float> part(static_cast<size_t>(cellBlocks(count)), 0.0f);
+  cellPass(count, [&](int b, size_t i0, size_t i1) {
+    float m = 0.0f;
+    for (size_t i = i0; i < i1; ++i) m = std::max(m, std::fabs(heightChange[i]));
+    part[static_cast<size_t>(b)] = m;
+  });
   float m = 0.0f;
-#pragma omp parallel for schedule(static) reduction(max : m) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) m = std::max(m, std::fabs(heightChange[i]));
+  for (float v : part) m = std::max(m, v);
   const float d = std::max(0.000001f, m);
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) out[i] = std::max(heightChange[i], 0.0f) / d;
+  cellPass(count, [&](int, size_t i0, size_t i1) {
+    for (size_t i = i0; i < i1; ++i) out[i] = std::max(heightChange[i], 0.0f) / d;
+  });
 }
 
 void boxBlur(const float* src, float* dst, int n, int r, float* scratch) {
@@ -173,11 +221,12 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
     const float fmax = std::max(0.0f, largest(f, count));
     const float logMax = logf(1.0f + std::max(fmax, 0.000001f));
     float* out = m.flow.data();
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-    for (size_t i = 0; i < count; ++i) {
-      const float l = logMask(f[i], logMax);
-      out[i] = l * l * l;
-    }
+    cellPass(count, [&](int, size_t i0, size_t i1) {
+      for (size_t i = i0; i < i1; ++i) {
+        const float l = logMask(f[i], logMax);
+        out[i] = l * l * l;
+      }
+    });
   }
 
   const int r = maskBlurRadius(n);
@@ -193,36 +242,36 @@ void deriveMaskGrids(const SolveResult& result, float size, MaskGrids& m) {
   std::vector<double> rowSum(n);
   float* cav = m.cavity.data();
   float* rid = m.ridges.data();
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (int y = 0; y < n; ++y) {
+  trn::rowPass(n, [&](int y) {
     double s = 0.0;
     const size_t row = static_cast<size_t>(y) * n;
     for (int x = 0; x < n; ++x) s += std::fabs(static_cast<double>(cav[row + x] - h[row + x]));
     rowSum[y] = s;
-  }
+  });
   double total = 0.0;
   for (double s : rowSum) total += s;
   const float v = static_cast<float>(0.5 * static_cast<double>(count) / std::max(total, 0.000001));
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) {
-    const float d = cav[i] - h[i];
-    cav[i] = std::min(std::max(d * v, 0.0f), 1.0f);
-    rid[i] = std::min(std::max(-d * v, 0.0f), 1.0f);
-  }
+  cellPass(count, [&](int, size_t i0, size_t i1) {
+    for (size_t i = i0; i < i1; ++i) {
+      const float d = cav[i] - h[i];
+      cav[i] = std::min(std::max(d * v, 0.0f), 1.0f);
+      rid[i] = std::min(std::max(-d * v, 0.0f), 1.0f);
+    }
+  });
 
   // Slope tangent per cell, then its wider blur into talus, combined in place.
   const std::unique_ptr<float[]> slope = uninitialisedGrid(count);
   float* sl = slope.get();
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (int y = 0; y < n; ++y) {
+  trn::rowPass(n, [&](int y) {
     for (int x = 0; x < n; ++x) {
       float gx, gy;
       cellGradient(h, n, x, y, gx, gy);
       sl[static_cast<size_t>(y) * n + x] = sqrtf(gx * gx + gy * gy);
     }
-  }
+  });
   float* ta = m.talus.data();
   boxBlur(sl, ta, n, 3 * r, scratch.get());
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (size_t i = 0; i < count; ++i) ta[i] = talusMask(sl[i], ta[i]);
+  cellPass(count, [&](int, size_t i0, size_t i1) {
+    for (size_t i = i0; i < i1; ++i) ta[i] = talusMask(sl[i], ta[i]);
+  });
 }

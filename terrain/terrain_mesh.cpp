@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "solver/parallel_threshold.h"
+#include "solver/row_pass.h"
 
 namespace {
 
@@ -22,9 +22,6 @@ std::vector<uint32_t> perimeterRing(int n) {
   for (int i = n - 1; i >= 1; --i) ring.push_back(at(0, i));
   return ring;
 }
-
-// Grids smaller than this are filled on the calling thread: forking a team costs more.
-constexpr size_t kParallelCells = trn::kMinParallelCells;
 
 void setPoint(Point3& p, const float* c) {
   p = Point3(c[0], c[1], c[2]);
@@ -79,21 +76,19 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   // place is reused as it is.
   mesh.verts.resize(nv);
   Point3* vp = mesh.verts.data();
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (int i = 0; i < n; ++i) {
+  trn::rowPass(n, [&](int i) {
     const float y = ys ? ys[i] : static_cast<float>(i) * cell - half;
     for (int j = 0; j < n; ++j) {
       const float x = xs ? xs[j] : static_cast<float>(j) * cell - half;
       const size_t k = static_cast<size_t>(i) * n + j;
       vp[k] = Point3(x, y, cell * h[k]);
     }
-  }
+  });
 
   // Top faces: two per grid square, counter-clockwise from above, the diagonal hidden.
   mesh.faces.resize(nf);
   MeshFace* fp = mesh.faces.data();
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (int i = 0; i < n - 1; ++i) {
+  trn::rowPass(n - 1, [&](int i) {
     for (int j = 0; j < n - 1; ++j) {
       const uint32_t o = static_cast<uint32_t>(j + i * n);
       const uint32_t un = static_cast<uint32_t>(n);
@@ -101,7 +96,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
       f[0].set(o, o + 1, o + un + 1, kEdgeVisible0 | kEdgeVisible1, 1, 0);
       f[1].set(o, o + un + 1, o + un, kEdgeVisible1 | kEdgeVisible2, 1, 0);
     }
-  }
+  });
 
   std::vector<uint32_t> ring;
   const uint32_t base = static_cast<uint32_t>(count);
@@ -163,14 +158,13 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
   const bool values = listed[kChannelColour] || listed[kChannelSurface] || listed[kChannelWater] ||
                       listed[kChannelPaintA] || listed[kChannelPaintB];
   const float steps = static_cast<float>(n - 1);
-#pragma omp parallel for schedule(static) if (count >= kParallelCells)
-  for (int i = 0; i < n; ++i) {
+  trn::rowPass(n, [&](int i) {
     const float v = ys ? (ys[i] + half) / size : static_cast<float>(i) / steps;
     for (int j = 0; j < n; ++j) {
       const float u = xs ? (xs[j] + half) / size : static_cast<float>(j) / steps;
       const size_t k = static_cast<size_t>(i) * n + j;
       if (chv[kChannelUv]) chv[kChannelUv][k] = Point3(u, v, 0.0f);
-      if (!values) continue;
+      if (!values) continue;  // next cell of the row
       TerrainVertexValues r;
       terrainVertexValues(in, j, i, u, v, r);
       if (chv[kChannelColour]) setPoint(chv[kChannelColour][k], r.colour);
@@ -179,7 +173,7 @@ void buildTerrainMesh(Mesh& mesh, const SolveResult& result, const SolveSettings
       if (chv[kChannelPaintA]) setPoint(chv[kChannelPaintA][k], r.paintA);
       if (chv[kChannelPaintB]) setPoint(chv[kChannelPaintB][k], r.paintB);
     }
-  }
+  });
 
   if (cap) {
     // Base copies carry the values of their rim vertex; the centre those of the first.
