@@ -13,7 +13,7 @@ namespace trn {
 namespace detail {
 
 std::atomic<uint64_t> teamSliceNs{kTeamSliceNs};
-thread_local uint64_t threadSliceNs = 0;
+thread_local uint64_t threadSliceNs TRN_STATIC_TLS = 0;
 
 #if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
 namespace {

@@ -11,6 +11,12 @@
 #include <atomic>
 #include <cstdint>
 
+#if defined(__GNUC__)
+#define TRN_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define TRN_STATIC_TLS
+#endif
+
 namespace trn {
 
 // The slice the team's threads ask for, in nanoseconds; 0 keeps the system's own. The kernel
@@ -19,7 +25,9 @@ constexpr uint64_t kTeamSliceNs = 100000;
 
 namespace detail {
 extern std::atomic<uint64_t> teamSliceNs;
-extern thread_local uint64_t threadSliceNs;
+// Static TLS (initial-exec) even in the dynamically loaded plug-in: a dynamic TLS block of the
+// pool's threads makes LeakSanitizer's tracer crash while it scans them at exit.
+extern thread_local uint64_t threadSliceNs TRN_STATIC_TLS;
 void applyThreadSlice(uint64_t ns);
 }  // namespace detail
 
