@@ -3,6 +3,7 @@
 #include "solver/team_slice.h"
 
 #if defined(__linux__)
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,10 +14,19 @@ namespace trn {
 namespace detail {
 
 std::atomic<uint64_t> teamSliceNs{kTeamSliceNs};
-thread_local uint64_t threadSliceNs TRN_STATIC_TLS = 0;
 
 #if defined(__linux__) && defined(SYS_sched_getattr) && defined(SYS_sched_setattr)
 namespace {
+
+pthread_key_t sliceKey() {
+  static const pthread_key_t key = [] {
+    pthread_key_t k;
+    pthread_key_create(&k, nullptr);
+    return k;
+  }();
+  return key;
+}
+
 // The kernel's struct sched_attr (include/uapi/linux/sched/types.h), first version and its
 // utilisation clamps: the size field tells the kernel which fields follow.
 struct SchedAttr {
@@ -35,8 +45,13 @@ constexpr uint32_t kSchedOther = 0, kSchedBatch = 3;
 constexpr uint64_t kResetOnFork = 0x01;  // SCHED_FLAG_RESET_ON_FORK, kept as it was
 }  // namespace
 
+uint64_t threadSlice() {
+  return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pthread_getspecific(sliceKey())));
+}
+
 void applyThreadSlice(uint64_t ns) {
-  threadSliceNs = ns;  // asked once per value, whether or not the kernel takes it
+  // Asked once per value, whether or not the kernel takes it.
+  pthread_setspecific(sliceKey(), reinterpret_cast<void*>(static_cast<uintptr_t>(ns)));
   SchedAttr a;
   std::memset(&a, 0, sizeof(a));
   if (syscall(SYS_sched_getattr, 0, &a, sizeof(a), 0) != 0) return;
@@ -49,7 +64,8 @@ void applyThreadSlice(uint64_t ns) {
   syscall(SYS_sched_setattr, 0, &a, 0);
 }
 #else
-void applyThreadSlice(uint64_t ns) { threadSliceNs = ns; }
+uint64_t threadSlice() { return teamSliceNs.load(std::memory_order_relaxed); }
+void applyThreadSlice(uint64_t) {}
 #endif
 
 }  // namespace detail

@@ -11,12 +11,6 @@
 #include <atomic>
 #include <cstdint>
 
-#if defined(__GNUC__)
-#define TRN_STATIC_TLS __attribute__((tls_model("initial-exec")))
-#else
-#define TRN_STATIC_TLS
-#endif
-
 namespace trn {
 
 // The slice the team's threads ask for, in nanoseconds; 0 keeps the system's own. The kernel
@@ -25,9 +19,11 @@ constexpr uint64_t kTeamSliceNs = 100000;
 
 namespace detail {
 extern std::atomic<uint64_t> teamSliceNs;
-// Static TLS (initial-exec) even in the dynamically loaded plug-in: a dynamic TLS block of the
-// pool's threads makes LeakSanitizer's tracer crash while it scans them at exit.
-extern thread_local uint64_t threadSliceNs TRN_STATIC_TLS;
+// The slice the calling thread last asked for (0: none), kept as thread-specific data rather
+// than a thread_local: the plug-in is loaded at run time, where a thread_local is dynamic TLS,
+// which LeakSanitizer's tracer cannot scan at exit, and the static TLS left for loaded modules
+// is too small to count on.
+uint64_t threadSlice();
 void applyThreadSlice(uint64_t ns);
 }  // namespace detail
 
@@ -40,7 +36,7 @@ uint64_t teamSlice();
 // the first time (and again after setTeamSlice changes it); otherwise one thread-local test.
 inline void joinTeamSlice() {
   const uint64_t ns = detail::teamSliceNs.load(std::memory_order_relaxed);
-  if (detail::threadSliceNs != ns) detail::applyThreadSlice(ns);
+  if (detail::threadSlice() != ns) detail::applyThreadSlice(ns);
 }
 
 }  // namespace trn
