@@ -74,7 +74,7 @@ void unlockTile(TileLock& l) {
   if (l.held.exchange(kFree, std::memory_order_release) == kHeldWithSleepers) l.held.notify_one();
 }
 
-// The CPU writer of dropRunWith: claim locks the tiles of the square, add is a plain add. A
+// The CPU writer of dropContinue: tryClaim locks the tiles of the square, add is a plain add. A
 // droplet stays on one tile for several steps, so the tiles stay locked across steps until a claim
 // needs a tile not held or the droplet finishes: most steps then take no lock at all, which spares
 // the exchange (a full barrier that waits for the line and for all earlier stores) and keeps the
@@ -160,7 +160,7 @@ class ParkedDroplets {
                const trn::DropBrush& b, TileLockedCells& cells) {
     uint64_t steps = retry(g, c, b, cells);
     if (trn::dropContinue(st, g, c, b, cells)) return steps + st.step;
-    if (count_ == kPlaces) steps += waitFor(0, g, c, b, cells);
+    if (count_ == kPlaces) steps += endOldest(g, c, b, cells);
     place_[count_++] = st;
     return steps;
   }
@@ -168,7 +168,7 @@ class ParkedDroplets {
   uint64_t drain(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
                  TileLockedCells& cells) {
     uint64_t steps = retry(g, c, b, cells);
-    while (count_ > 0) steps += waitFor(0, g, c, b, cells);
+    while (count_ > 0) steps += endOldest(g, c, b, cells);
     return steps;
   }
 
@@ -187,13 +187,14 @@ class ParkedDroplets {
     count_ = kept;
     return steps;
   }
-  uint64_t waitFor(int k, const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
-                   TileLockedCells& cells) {
+  // Ends the oldest parked droplet, waiting for its tiles.
+  uint64_t endOldest(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
+                     TileLockedCells& cells) {
     cells.wait(true);
-    trn::dropContinue(place_[k], g, c, b, cells);
+    trn::dropContinue(place_[0], g, c, b, cells);
     cells.wait(false);
-    const uint64_t steps = place_[k].step;
-    for (int m = k + 1; m < count_; ++m) place_[m - 1] = place_[m];
+    const uint64_t steps = place_[0].step;
+    for (int m = 1; m < count_; ++m) place_[m - 1] = place_[m];
     --count_;
     return steps;
   }

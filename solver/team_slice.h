@@ -33,7 +33,8 @@ void setTeamSlice(uint64_t ns);
 uint64_t teamSlice();
 
 // Called by each thread of a team as it starts its share of a pass: asks for the team's slice
-// the first time (and again after setTeamSlice changes it); otherwise one thread-local test.
+// the first time (and again after setTeamSlice changes it); otherwise one look at the thread's
+// own record.
 inline void joinTeamSlice() {
   const uint64_t ns = detail::teamSliceNs.load(std::memory_order_relaxed);
   if (detail::threadSlice() != ns) detail::applyThreadSlice(ns);

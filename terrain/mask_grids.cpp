@@ -23,13 +23,18 @@ constexpr size_t kParallelCells = trn::kMinParallelCells;
 // Cells a thread claims at a time in a pass over all cells.
 constexpr size_t kCellBlock = 4096;
 
+// Blocks of a pass over count cells.
+int cellBlocks(size_t count) {
+  return static_cast<int>((count + kCellBlock - 1) / kCellBlock);
+}
+
 // Runs cells(block, begin, end) over the cells [0, count) in blocks of kCellBlock, shared among
 // the team as rowPass shares rows: each thread starts on its own blocks and then takes what the
 // others have not claimed, so a thread the system has descheduled holds up the pass by one block
 // at most. Blocks are independent, so who runs one never changes it.
 template <typename Cells>
 void cellPass(size_t count, const Cells& cells) {
-  const int blocks = static_cast<int>((count + kCellBlock - 1) / kCellBlock);
+  const int blocks = cellBlocks(count);
   const auto block = [&](int b) {
     const size_t begin = static_cast<size_t>(b) * kCellBlock;
     cells(b, begin, std::min(count, begin + kCellBlock));
@@ -41,10 +46,6 @@ void cellPass(size_t count, const Cells& cells) {
   trn::RowShares shares(blocks, omp_get_max_threads());
 #pragma omp parallel
   shares.run(block);
-}
-
-int cellBlocks(size_t count) {
-  return static_cast<int>((count + kCellBlock - 1) / kCellBlock);
 }
 
 void blurRows(const float* src, float* dst, int n, int r) {
@@ -107,17 +108,23 @@ std::unique_ptr<float[]> uninitialisedGrid(size_t count) {
   return std::unique_ptr<float[]>(new float[count]);
 }
 
-// The largest of each block, then of those: a maximum is the same in any order.
-float largest(const float* a, size_t count) {
-  std::vector<float> part(static_cast<size_t>(cellBlocks(count)), -INFINITY);
+// The largest of `least` and of f(a[i]) over all cells: the largest of each block, then of
+// those (a maximum is the same in any order).
+template <typename F>
+float largestOf(const float* a, size_t count, float least, const F& f) {
+  std::vector<float> part(static_cast<size_t>(cellBlocks(count)), least);
   cellPass(count, [&](int b, size_t i0, size_t i1) {
-    float m = -INFINITY;
-    for (size_t i = i0; i < i1; ++i) m = std::max(m, a[i]);
+    float m = least;
+    for (size_t i = i0; i < i1; ++i) m = std::max(m, f(a[i]));
     part[static_cast<size_t>(b)] = m;
   });
-  float m = -INFINITY;
+  float m = least;
   for (float v : part) m = std::max(m, v);
   return m;
+}
+
+float largest(const float* a, size_t count) {
+  return largestOf(a, count, -INFINITY, [](float v) { return v; });
 }
 
 }  // namespace
@@ -154,14 +161,7 @@ void fillWetness(const float* waterSum, size_t count, float* out) {
 }
 
 void fillDeposition(const float* heightChange, size_t count, float* out) {
-  std::vector<float> part(static_cast<size_t>(cellBlocks(count)), 0.0f);
-  cellPass(count, [&](int b, size_t i0, size_t i1) {
-    float m = 0.0f;
-    for (size_t i = i0; i < i1; ++i) m = std::max(m, std::fabs(heightChange[i]));
-    part[static_cast<size_t>(b)] = m;
-  });
-  float m = 0.0f;
-  for (float v : part) m = std::max(m, v);
+  const float m = largestOf(heightChange, count, 0.0f, [](float v) { return std::fabs(v); });
   const float d = std::max(0.000001f, m);
   cellPass(count, [&](int, size_t i0, size_t i1) {
     for (size_t i = i0; i < i1; ++i) out[i] = std::max(heightChange[i], 0.0f) / d;

@@ -31,7 +31,7 @@ struct Attr {
 };
 
 // The slice the calling thread asked for (sched_runtime), or -1 when it cannot be read.
-long long threadSlice() {
+long long kernelSlice() {
   Attr a;
   std::memset(&a, 0, sizeof(a));
   if (syscall(SYS_sched_getattr, 0, &a, sizeof(a), 0) != 0) return -1;
@@ -53,11 +53,11 @@ TEST(TeamSlice, EveryThreadOfAPassAsksForItAndZeroGivesTheSystemsBack) {
     std::atomic<int> others{0};
     trn::rowPass(n, [&](int) { rows.fetch_add(1, std::memory_order_relaxed); });
 #pragma omp parallel
-    if (threadSlice() != want) others.fetch_add(1);
+    if (kernelSlice() != want) others.fetch_add(1);
     return others.load();
   };
   if (slicesOfTeam(static_cast<long long>(trn::kTeamSliceNs)) != 0 &&
-      threadSlice() != static_cast<long long>(trn::kTeamSliceNs))
+      kernelSlice() != static_cast<long long>(trn::kTeamSliceNs))
     GTEST_SKIP() << "this kernel keeps no requested slice";
   EXPECT_EQ(slicesOfTeam(static_cast<long long>(trn::kTeamSliceNs)), 0);
   EXPECT_EQ(rows.load(), 2 * n);
@@ -65,14 +65,14 @@ TEST(TeamSlice, EveryThreadOfAPassAsksForItAndZeroGivesTheSystemsBack) {
   // same for every thread and not the short one.
   trn::setTeamSlice(0);
   trn::rowPass(n, [&](int) { rows.fetch_add(1, std::memory_order_relaxed); });
-  const long long system = threadSlice();
+  const long long system = kernelSlice();
   EXPECT_NE(system, static_cast<long long>(trn::kTeamSliceNs));
   EXPECT_EQ(slicesOfTeam(system), 0);
 }
 
 TEST(TeamSlice, KeepsTheThreadsNiceValue) {
   // A thread of a niced program (or one its host lowered) must not get its priority back.
-  if (threadSlice() < 0) GTEST_SKIP() << "no sched_getattr";
+  if (kernelSlice() < 0) GTEST_SKIP() << "no sched_getattr";
   int niceAfter = -100, niceBefore = -100;
   std::thread t([&] {
     const pid_t tid = static_cast<pid_t>(syscall(SYS_gettid));
