@@ -1,7 +1,7 @@
 // Grid storage: one large allocation per solve grid, aligned to 2 MiB and advised for huge
 // pages where the system offers them, zeroed in parallel (which also spreads the first-touch
 // page faults over the threads). Zeroing and copies share their blocks as the grid passes share
-// rows (RowShares), so a descheduled thread does not hold them up.
+// rows (blockPass), so a descheduled thread does not hold them up.
 #include "solver/grid_buffer.h"
 
 #include <atomic>
@@ -59,9 +59,7 @@ bool GridBuffer::allocate(int n, int slices) {
   // Zero in blocks of 16 pages shared among the threads.
   constexpr size_t kBlock = size_t{16} << 12;
   const int blocks = static_cast<int>((bytes + kBlock - 1) / kBlock);
-  RowShares shares(blocks, omp_get_max_threads());
-#pragma omp parallel if (n >= kMinParallelRows)
-  shares.run([&](int b) {
+  blockPass(blocks, n >= kMinParallelRows, [&](int b) {
     const size_t start = static_cast<size_t>(b) * kBlock;
     const size_t len = start + kBlock <= bytes ? kBlock : bytes - start;
     std::memset(bytesPtr + start, 0, len);
@@ -95,9 +93,7 @@ void copyToResult(std::vector<float>& dst, const float* src, size_t count) {
   constexpr size_t kBlock = size_t{1} << 16;
   const int blocks = static_cast<int>((count + kBlock - 1) / kBlock);
   float* out = dst.data();
-  RowShares shares(blocks, omp_get_max_threads());
-#pragma omp parallel if (count >= kMinParallelCells)
-  shares.run([&](int b) {
+  blockPass(blocks, count >= kMinParallelCells, [&](int b) {
     const size_t start = static_cast<size_t>(b) * kBlock;
     const size_t len = start + kBlock <= count ? kBlock : count - start;
     std::memcpy(out + start, src + start, sizeof(float) * len);

@@ -1,11 +1,12 @@
-// A sequence of grid passes in one OpenMP parallel region, ordered by counting finished rows
-// instead of by team barriers: pass p starts once every row of pass p - 1 is done, whoever did
-// it. A barrier waits until every thread of the team arrives, so one thread the system has
-// descheduled holds up every pass; here the running threads do the work of the others, and a
-// thread that wakes late finds its passes done and catches up. Each thread starts a pass on
-// its own block of rows (the rows it had in the pass before, still in its cache) and then takes
-// what is left of the others' blocks. Every row of every pass runs exactly once, after all of
-// the previous pass, so results are those of separate passes.
+// A sequence of grid passes ordered by counting finished rows instead of by team barriers: pass
+// p starts once every row of pass p - 1 is done, whoever did it. A barrier waits until every
+// thread of the team arrives, so one thread the system has descheduled holds up every pass; here
+// the running threads do the work of the others. Each thread starts a pass on its own block of
+// rows (the rows it had in the pass before, still in its cache) and then takes what is left of
+// the others' blocks. Every row of every pass runs exactly once, after all of the previous pass,
+// so results are those of separate passes. The passes run on the pass pool (solver/pass_pool.h),
+// which does not wait for a thread that wakes late even at the end; an OpenMP region of the same
+// shape stands in where the pool cannot be used.
 #pragma once
 
 #include <omp.h>
@@ -16,6 +17,7 @@
 #include <utility>
 
 #include "solver/kernel_records.h"
+#include "solver/pass_pool.h"
 #include "solver/parallel_threshold.h"
 #include "solver/team_slice.h"
 
@@ -31,21 +33,12 @@ struct HeightSwaps {
   void settle(Grid& grid, int swaps) const { grid = after(swaps); }
 };
 
-// Runs row(p, y) for the passes p = 0..passes-1 and rows y = 0..n-1 of each, pass after pass.
-// passStart(p) runs on the calling thread before it takes part in pass p (it may report
-// progress; it must not touch the grid). Below kMinParallelRows rows everything runs on the
-// calling thread.
-template <typename Row, typename PassStart>
-void runPassSequence(int n, int passes, const Row& row, const PassStart& passStart) {
-  if (passes <= 0 || n <= 0) return;
-  if (n < kMinParallelRows) {
-    for (int p = 0; p < passes; ++p) {
-      passStart(p);
-      for (int y = 0; y < n; ++y) row(p, y);
-    }
-    return;
-  }
+namespace detail {
 
+// The same passes in one OpenMP parallel region: for a thread that is itself in a region, or
+// when the pass pool is running another thread's job.
+template <typename Row, typename PassStart>
+void runPassesOmp(int n, int passes, const Row& row, const PassStart& passStart) {
   constexpr int kMaxBlocks = 64;
   constexpr int kSpinsBeforeSleep = 256;  // some tens of microseconds of PAUSE
   // Block counter: the pass it belongs to in the high half, the next unclaimed row in the low
@@ -108,6 +101,50 @@ void runPassSequence(int n, int passes, const Row& row, const PassStart& passSta
       }
     }
   }
+}
+
+}  // namespace detail
+
+// Runs row(p, y) for the passes p = 0..passes-1 and rows y = 0..n-1 of each, pass after pass, on
+// the pass pool (on the calling thread alone when `parallel` is false or the team is one
+// thread). passStart(p) runs on the calling thread before it takes part in pass p (it may report
+// progress; it must not touch the grid).
+template <typename Row, typename PassStart>
+void runPasses(int n, int passes, bool parallel, const Row& row, const PassStart& passStart) {
+  if (passes <= 0 || n <= 0) return;
+  const int team = omp_get_max_threads();
+  if (!parallel || team <= 1) {
+    for (int p = 0; p < passes; ++p) {
+      passStart(p);
+      for (int y = 0; y < n; ++y) row(p, y);
+    }
+    return;
+  }
+  if (!omp_in_parallel()) {
+    struct Ctx {
+      const Row& row;
+      const PassStart& passStart;
+    } ctx{row, passStart};
+    PassJob job;
+    job.n = n;
+    job.passes = passes;
+    job.team = team;
+    job.ctx = &ctx;
+    job.rows = [](const void* c, int p, int y0, int y1) {
+      const Ctx& x = *static_cast<const Ctx*>(c);
+      for (int y = y0; y < y1; ++y) x.row(p, y);
+    };
+    job.begin = [](const void* c, int p) { static_cast<const Ctx*>(c)->passStart(p); };
+    if (runOnPassPool(job)) return;
+  }
+  detail::runPassesOmp(n, passes, row, passStart);
+}
+
+// runPasses for a grid of n rows: below kMinParallelRows rows everything runs on the calling
+// thread.
+template <typename Row, typename PassStart>
+void runPassSequence(int n, int passes, const Row& row, const PassStart& passStart) {
+  runPasses(n, passes, n >= kMinParallelRows, row, passStart);
 }
 
 }  // namespace trn

@@ -1,4 +1,4 @@
-// The CPU pass shape shared by the grid stages: one OpenMP parallel region over the rows, each
+// The CPU pass shape shared by the grid stages: one pass over the rows on the pass pool, each
 // thread starting on its own block of rows (as a static schedule would give it, so it finds them
 // in its cache from the pass before) and then taking the rows still unclaimed in the blocks of
 // others, so a thread the system has descheduled holds up the pass by a few rows at most. A row
@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "solver/parallel_threshold.h"
+#include "solver/pass_sequence.h"
 #include "solver/team_slice.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
@@ -24,9 +25,10 @@
 
 namespace trn {
 
-// The rows 0..n-1 of one pass cut into blocks, one per thread of the team (at most kMaxBlocks),
-// each claimed a chunk at a time through its own counter. Built by the thread that opens the
-// region, then run(row) by every thread of the team: each row runs exactly once.
+// The rows 0..n-1 of one pass cut into blocks, one per thread of an OpenMP team (at most
+// kMaxBlocks), each claimed a chunk at a time through its own counter, for a pass whose threads
+// need scratch of their own. Built by the thread that opens the region, then run(row) by every
+// thread of the team: each row runs exactly once.
 class RowShares {
  public:
   static constexpr int kMaxBlocks = 64;
@@ -68,17 +70,18 @@ class RowShares {
   Block block_[kMaxBlocks];
 };
 
-// Runs row(y) for every row of an n-row grid on the team as RowShares shares them (on the
-// calling thread alone below kMinParallelRows rows).
+// Runs row(y) for every row of an n-row grid on the team, each thread starting on its own block
+// of rows and then taking what the others left (on the calling thread alone below
+// kMinParallelRows rows).
 template <typename Row>
 void rowPass(int n, const Row& row) {
-  if (n < kMinParallelRows) {
-    for (int y = 0; y < n; ++y) row(y);
-    return;
-  }
-  RowShares shares(n, omp_get_max_threads());
-#pragma omp parallel
-  shares.run(row);
+  runPasses(n, 1, n >= kMinParallelRows, [&](int, int y) { row(y); }, [](int) {});
+}
+
+// Runs block(b) for b = 0..blocks-1 as rowPass runs rows, on the team only when `parallel`.
+template <typename Block>
+void blockPass(int blocks, bool parallel, const Block& block) {
+  runPasses(blocks, 1, parallel, [&](int, int b) { block(b); }, [](int) {});
 }
 
 // Body of a row function: border(x, y) for the cells on the grid's border, inner(x, y) for the

@@ -39,13 +39,7 @@ void cellPass(size_t count, const Cells& cells) {
     const size_t begin = static_cast<size_t>(b) * kCellBlock;
     cells(b, begin, std::min(count, begin + kCellBlock));
   };
-  if (count < kParallelCells) {
-    for (int b = 0; b < blocks; ++b) block(b);
-    return;
-  }
-  trn::RowShares shares(blocks, omp_get_max_threads());
-#pragma omp parallel
-  shares.run(block);
+  trn::blockPass(blocks, count >= kParallelCells, block);
 }
 
 void blurRows(const float* src, float* dst, int n, int r) {
@@ -72,9 +66,8 @@ void blurRows(const float* src, float* dst, int n, int r) {
 
 void blurColumns(const float* src, float* dst, int n, int r) {
   const int blocks = (n + kColumnBlock - 1) / kColumnBlock;
-  // Few and equal blocks of columns, handed out one at a time.
-#pragma omp parallel for schedule(dynamic, 1) if (static_cast <size_t>(n) * n >= kParallelCells)
-  for (int b = 0; b < blocks; ++b) {
+  // Few and equal blocks of columns, shared as rows are.
+  trn::blockPass(blocks, static_cast<size_t>(n) * n >= kParallelCells, [&](int b) {
     const int x0 = b * kColumnBlock;
     const int w = std::min(kColumnBlock, n - x0);
     double sum[kColumnBlock] = {};
@@ -99,7 +92,7 @@ void blurColumns(const float* src, float* dst, int n, int r) {
         ++lo;
       }
     }
-  }
+  });
 }
 
 // Temporary grids are written whole by the parallel passes before they are read, so they are not

@@ -3,6 +3,8 @@
 // descheduled thread would); the caller hears every pass start, in order.
 #include <gtest/gtest.h>
 
+#include <omp.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -54,6 +56,42 @@ TEST(PassSequence, EveryRowOnceAndOnlyAfterThePassBefore) {
     for (int p = 0; p < c.passes; ++p) expected[p] = p;
     EXPECT_EQ(t.started, expected);
   }
+}
+
+// Many short jobs in a row, of changing sizes, from two threads at once (one of them finds the
+// pool busy now and then and runs its passes another way), some with a row that runs passes of
+// its own: a thread that wakes late for an earlier job must never run a row of a later one.
+TEST(PassSequence, BackToBackJobsFromTwoThreadsWithNestedPasses) {
+  const auto jobs = [](int seed, int threads, int* wrongJobs) {
+    omp_set_num_threads(threads);
+    for (int j = 0; j < 150; ++j) {
+      const int n = 128 + (j * 37 + seed * 11) % 300;
+      const int passes = 1 + (j + seed) % 4;
+      const bool nested = j % 10 == 3;
+      Trace t(n, passes);
+      std::atomic<int> innerRows{0};
+      trn::runPassSequence(
+          n, passes,
+          [&](int p, int y) {
+            if (nested && y == n / 2)
+              trn::runPassSequence(
+                  150, 1, [&](int, int) { innerRows.fetch_add(1); }, [](int) {});
+            t.row(p, y);
+          },
+          [](int) {});
+      int wrong = t.early.load();
+      for (const auto& r : t.runs) wrong += r.load() != 1;
+      if (nested) wrong += innerRows.load() != 150 * passes;
+      *wrongJobs += wrong != 0;
+    }
+  };
+  int wrongA = 0, wrongB = 0;
+  std::thread a(jobs, 1, 16, &wrongA);
+  std::thread b(jobs, 2, 5, &wrongB);
+  a.join();
+  b.join();
+  EXPECT_EQ(wrongA, 0);
+  EXPECT_EQ(wrongB, 0);
 }
 
 TEST(PassSequence, NoPassesRunNothing) {

@@ -1,8 +1,7 @@
-// The short time slice a solve's threads ask for: every thread of a pass's team has it, the
-// thread's nice value stays as it was, and the system's own slice comes back when the slice is
-// set to 0. Linux kernels before 6.6 keep no requested slice: skipped there.
+// The short time slice a solve's threads ask for: every thread that runs rows of a pass has it,
+// the thread's nice value stays as it was, and the system's own slice comes back when the slice
+// is set to 0. Linux kernels before 6.6 keep no requested slice: skipped there.
 #include <gtest/gtest.h>
-#include <omp.h>
 
 #if defined(__linux__)
 #include <sys/resource.h>
@@ -11,6 +10,9 @@
 #endif
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <set>
 #include <cstring>
 #include <thread>
 
@@ -49,17 +51,30 @@ TEST(TeamSlice, EveryThreadOfAPassAsksForItAndZeroGivesTheSystemsBack) {
   const trn::testing::ThreadCount team(4);
   const int n = 256;  // a team-sized pass
   std::atomic<int> rows{0};
+  int threadsSeen = 0;
+  // Rows run by a thread without the wanted slice; rows take a while, so the pool's threads
+  // come to take some of them.
   const auto slicesOfTeam = [&](long long want) {
     std::atomic<int> others{0};
-    trn::rowPass(n, [&](int) { rows.fetch_add(1, std::memory_order_relaxed); });
-#pragma omp parallel
-    if (kernelSlice() != want) others.fetch_add(1);
+    std::mutex m;
+    std::set<std::thread::id> ids;
+    trn::rowPass(n, [&](int) {
+      rows.fetch_add(1, std::memory_order_relaxed);
+      if (kernelSlice() != want) others.fetch_add(1);
+      {
+        const std::lock_guard<std::mutex> lock(m);
+        ids.insert(std::this_thread::get_id());
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    });
+    threadsSeen = static_cast<int>(ids.size());
     return others.load();
   };
   if (slicesOfTeam(static_cast<long long>(trn::kTeamSliceNs)) != 0 &&
       kernelSlice() != static_cast<long long>(trn::kTeamSliceNs))
     GTEST_SKIP() << "this kernel keeps no requested slice";
   EXPECT_EQ(slicesOfTeam(static_cast<long long>(trn::kTeamSliceNs)), 0);
+  EXPECT_GT(threadsSeen, 1);
   EXPECT_EQ(rows.load(), 2 * n);
   // The kernel reports the slice a thread runs with: after 0 the system's default again, the
   // same for every thread and not the short one.
