@@ -1,5 +1,7 @@
 // CPU passes of droplet erosion: droplets in an OpenMP loop with dynamic scheduling in chunks
-// of 1024 (their lifetimes differ), then the depth clamp as one pass over the rows (rowPass).
+// of 64 (their lifetimes differ; small chunks keep the threads' last chunks from trailing one
+// another by much, also for a thread that loses its core), then the depth clamp as one pass over
+// the rows (rowPass).
 // A droplet step writes a square of at most 13 x 13 cells; instead of a locked compare-and-swap
 // per cell (the host has no atomic float add) the step locks the 16 x 16 tiles the square lies
 // in, at most four, always in ascending order, and adds plainly; the droplet keeps them while
@@ -218,7 +220,7 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
     trn::joinTeamSlice();
     TileLockedCells cells(locks.get(), tiles, sleeps);
     ParkedDroplets parked;
-#pragma omp for schedule(dynamic, 1024) nowait
+#pragma omp for schedule(dynamic, 64) nowait
     for (int64_t k = 0; k < count; ++k) {
       // The first step of a droplet starts cold on a random cell: fetch the next droplet's
       // cells and tile lock while this one runs.

@@ -120,6 +120,7 @@ class PassPool {
   }
 
   ~PassPool() {
+    gone().store(true);
     if (forked_) {
       // The threads stayed with the parent: let their handles go without joining.
       static auto* const left = new std::vector<std::thread>(std::move(workers_));
@@ -135,6 +136,12 @@ class PassPool {
   static PassPool& instance() {
     static PassPool pool;
     return pool;
+  }
+
+  // Set once the pool is destroyed at exit: a pass run from a later destructor runs without it.
+  static std::atomic<bool>& gone() {
+    static std::atomic<bool> flag{false};
+    return flag;
   }
 
   int threads() const { return static_cast<int>(workers_.size()); }
@@ -308,6 +315,7 @@ class PassPool {
 
 bool runOnPassPool(const PassJob& job) {
   if (job.n <= 0 || job.passes <= 0) return true;
+  if (PassPool::gone().load()) return false;
   return PassPool::instance().run(job);
 }
 
