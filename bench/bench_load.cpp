@@ -7,15 +7,21 @@
 // the quiet ones. The runtime's spin count is the program's (host/omp_preset); a user's
 // OMP_WAIT_POLICY or GOMP_SPINCOUNT still wins, which is how other policies are compared.
 // --slice_us=N sets the time slice the solver's threads ask for (0: the system's own), to set
-// beside the solver's default.
+// beside the solver's default. With --benchmark_repetitions=K (and
+// --benchmark_enable_random_interleaving=true, so that each case's runs meet the host in
+// different moods) the table shows the median of the K runs. --pairs instead sets all of the
+// CPUs against half of them under a half load, alternating (see runPairs).
 #include <benchmark/benchmark.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -37,8 +43,10 @@ namespace {
 constexpr int kLoads = 3;  // quiet, half of the processors spinning, all of them
 const char* const kLoadNames[kLoads] = {"quiet", "half load", "full load"};
 
-// One stage at one N on one thread count: milliseconds and load average under each load.
+// One stage at one N on one thread count: milliseconds and load average under each load (with
+// --benchmark_repetitions, the median of the runs, and the mean load and steal).
 struct Row {
+  std::vector<double> runs[kLoads], loads[kLoads], steals[kLoads];
   double ms[kLoads] = {-1, -1, -1};
   double loadavg[kLoads] = {-1, -1, -1};
   double steal[kLoads] = {-1, -1, -1};  // share of CPU time the hypervisor took meanwhile
@@ -71,6 +79,18 @@ struct Case {
   }
 };
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t k = v.size() / 2;
+  return v.size() % 2 ? v[k] : 0.5 * (v[k - 1] + v[k]);
+}
+
+double mean(const std::vector<double>& v) {
+  double sum = 0.0;
+  for (double x : v) sum += x;
+  return sum / static_cast<double>(v.size());
+}
+
 // Times body() in the benchmark loop under the case's load (prepare() runs untimed before each
 // run) and records the mean milliseconds of a run; returns its row, for a rate.
 template <typename Prepare, typename Body>
@@ -99,9 +119,12 @@ Row& timed(benchmark::State& state, const char* stage, const Case& c, const Prep
   state.counters["ms"] = ms;
   if (!stageOrders.count(stage)) stageOrders[stage] = stageOrder++;
   Row& row = rows[{stageOrders[stage], stage, c.n, c.threads}];
-  row.ms[c.load] = ms;
-  row.loadavg[c.load] = avg;
-  row.steal[c.load] = steal;
+  row.runs[c.load].push_back(ms);
+  row.loads[c.load].push_back(avg);
+  row.steals[c.load].push_back(steal);
+  row.ms[c.load] = median(row.runs[c.load]);
+  row.loadavg[c.load] = mean(row.loads[c.load]);
+  row.steal[c.load] = mean(row.steals[c.load]);
   return row;
 }
 
@@ -255,19 +278,122 @@ void printTable() {
   }
 }
 
+// --pairs: half of the CPUs against all of them under one half load, alternating run by run
+// (each measurement at least 50 ms of runs), so that both see the same machine, the host's
+// steal included; the median of the rounds for each and their ratio.
+struct PairStage {
+  const char* name;
+  int n, rounds;
+  std::function<void()> prepare, body;
+};
+
+double timedRuns(const PairStage& st) {
+  double seconds = 0.0;
+  int runs = 0;
+  while (runs == 0 || seconds < 0.05) {
+    st.prepare();
+    const auto t0 = std::chrono::steady_clock::now();
+    st.body();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    ++runs;
+  }
+  return 1e3 * seconds / runs;
+}
+
+void runPairs() {
+  const int all = cpus(), half = all > 1 ? all / 2 : 1;
+  omp_set_num_threads(all);
+  std::vector<std::unique_ptr<bench::BenchGrid>> grids;
+  std::vector<PairStage> stages;
+  std::map<int, std::pair<SolveSettings, SolveResult>> solved;
+  std::vector<std::unique_ptr<Mesh>> meshes;
+  std::vector<std::unique_ptr<MaskGrids>> masks;
+  std::vector<std::unique_ptr<std::vector<float>>> starts;
+  for (int n : {512, 2048}) {
+    grids.push_back(std::make_unique<bench::BenchGrid>(n, 20));
+    bench::BenchGrid* b = grids.back().get();
+    stages.push_back({"hydraulic iteration", n, 9, [] {},
+                      [b] { runHydraulicIteration(b->grid, b->g, b->e); }});
+    stages.push_back({"thermal iteration", n, 9, [] {},
+                      [b] { runThermalIteration(b->grid, b->g, b->e); }});
+    grids.push_back(std::make_unique<bench::BenchGrid>(n, 0));
+    bench::BenchGrid* d = grids.back().get();
+    const size_t cells = static_cast<size_t>(n) * n;
+    starts.push_back(
+        std::make_unique<std::vector<float>>(d->grid.height, d->grid.height + cells));
+    const std::vector<float>* start = starts.back().get();
+    const int64_t count = trn::dropletCount(d->s.droplets, n);
+    stages.push_back({"droplets", n, n > 512 ? 3 : 9,
+                      [d, start, cells] {
+                        std::memcpy(d->grid.height, start->data(), cells * sizeof(float));
+                        std::memset(d->grid.dropFlow, 0, cells * sizeof(float));
+                      },
+                      [d, count] { runDroplets(d->grid, makeDropC(d->s, d->g), count); }});
+    auto& [s, r] = solved[n];
+    s.resolution = n;
+    solveCpu(s, r);
+    meshes.push_back(std::make_unique<Mesh>());
+    masks.push_back(std::make_unique<MaskGrids>());
+    Mesh* mesh = meshes.back().get();
+    MaskGrids* mg = masks.back().get();
+    const SolveSettings* ss = &s;
+    const SolveResult* rr = &r;
+    stages.push_back({"rebuild", n, 9, [] {}, [mesh, mg, ss, rr] {
+                        deriveMaskGrids(*rr, ss->size, *mg);
+                        buildTerrainMesh(*mesh, *rr, *ss, true, 20.0f, 0.72f, {}, nullptr,
+                                         nullptr, mg);
+                      }});
+    stages.push_back({"solve", n, n > 512 ? 3 : 9, [] {}, [n] {
+                        SolveSettings t;
+                        t.resolution = n;
+                        SolveResult out;
+                        solveCpu(t, out);
+                      }});
+  }
+  std::printf("\n%d threads against %d under a half load (%d spinning processes), alternating; "
+              "median of the rounds\n",
+              all, half, all > 1 ? all / 2 : 1);
+  std::printf("%-20s %5s %6s | %10s %10s | %5s | %6s\n", "stage", "N", "rounds", "half ms",
+              "all ms", "ratio", "steal");
+  const bench::BackgroundLoad load(all > 1 ? all / 2 : 1);
+  for (const PairStage& st : stages) {
+    std::vector<double> halfMs, allMs;
+    const bench::CpuTimes before = bench::CpuTimes::now();
+    for (int r = 0; r < st.rounds; ++r) {
+      omp_set_num_threads(half);
+      halfMs.push_back(timedRuns(st));
+      omp_set_num_threads(all);
+      allMs.push_back(timedRuns(st));
+    }
+    const double steal = bench::stealShare(before, bench::CpuTimes::now());
+    const double h = median(halfMs), a = median(allMs);
+    std::printf("%-20s %5d %6d | %10.3f %10.3f | %5.2f | %5.0f%%\n", st.name, st.n, st.rounds,
+                h, a, a / h, 100.0 * steal);
+    std::fflush(stdout);
+  }
+  omp_set_num_threads(all);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   bench::spinIfAsked(argc, argv);
   // Our own option first, taken out before the benchmark library reads the rest.
   int kept = 1;
+  bool pairs = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--slice_us=", 11) == 0)
+    if (std::strcmp(argv[i], "--pairs") == 0)
+      pairs = true;
+    else if (std::strncmp(argv[i], "--slice_us=", 11) == 0)
       trn::setTeamSlice(std::strtoull(argv[i] + 11, nullptr, 10) * 1000);
     else
       argv[kept++] = argv[i];
   }
   argc = kept;
+  if (pairs) {
+    runPairs();
+    return 0;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -107,6 +107,7 @@ class TileLockedCells {
         if (waiting_) {
           lockTile(locks_[t], sleeps_);
         } else if (!tryLockTile(locks_[t])) {
+          refused_ = t;
           finish();
           return false;
         }
@@ -114,6 +115,11 @@ class TileLockedCells {
       }
     return true;
   }
+  // The tile that refused the last refused claim.
+  int refused() const { return refused_; }
+  // Whether tile t looks free now: one read of its lock word, which stays in this core's cache
+  // for as long as its holder keeps it.
+  bool looksFree(int t) const { return locks_[t].held.load(std::memory_order_relaxed) == kFree; }
   // Whether refused claims wait for their tiles instead (a parked droplet that must end now).
   void wait(bool on) { waiting_ = on; }
   // End of the droplet: unlock every tile held.
@@ -145,17 +151,22 @@ class TileLockedCells {
   std::atomic<int>& sleeps_;
   int held_[4] = {};
   int count_ = 0;
+  int refused_ = 0;
   bool waiting_ = false;
 };
 
-// Droplets of one thread whose step could not take its tiles yet. Each is tried again after
-// every droplet the thread starts; when all places are taken the oldest waits for its tiles,
-// and the thread ends the rest the same way when its share of droplets is done. A thread thus
-// never waits on a tile while it has other droplets to run: a holder the system has descheduled
-// delays only the droplets that need its tiles.
+// Droplets of one thread whose step could not take its tiles yet. After every droplet the
+// thread starts, each is tried again once the tile that refused it looks free (a look at a lock
+// word this core holds in its cache, so a long list of droplets waiting on a holder that lost its
+// core costs little); when all places are taken the oldest waits for its tiles, and the thread
+// ends the rest the same way when its share of droplets is done. The places are many because a
+// holder the system has descheduled keeps its tiles for a whole time slice of another program,
+// while the droplets flowing down the same valley keep arriving. A thread thus never waits on a
+// tile while it has other droplets to run: such a holder delays only the droplets that need its
+// tiles.
 class ParkedDroplets {
  public:
-  static constexpr int kPlaces = 16;
+  static constexpr int kPlaces = 256;
 
   // Runs droplet st on and keeps it if it has to wait; returns the steps of droplets that end.
   uint64_t run(trn::DropState st, const trn::Grid& g, const trn::DropC& c,
@@ -163,6 +174,7 @@ class ParkedDroplets {
     uint64_t steps = retry(g, c, b, cells);
     if (trn::dropContinue(st, g, c, b, cells)) return steps + st.step;
     if (count_ == kPlaces) steps += endOldest(g, c, b, cells);
+    blocked_[count_] = cells.refused();
     place_[count_++] = st;
     return steps;
   }
@@ -175,16 +187,21 @@ class ParkedDroplets {
   }
 
  private:
-  // One more try for each parked droplet, oldest first.
+  // One more try for each parked droplet whose refusing tile looks free now, oldest first.
   uint64_t retry(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
                  TileLockedCells& cells) {
     uint64_t steps = 0;
     int kept = 0;
     for (int k = 0; k < count_; ++k) {
-      if (trn::dropContinue(place_[k], g, c, b, cells))
-        steps += place_[k].step;
-      else
-        place_[kept++] = place_[k];
+      if (cells.looksFree(blocked_[k])) {
+        if (trn::dropContinue(place_[k], g, c, b, cells)) {
+          steps += place_[k].step;
+          continue;
+        }
+        blocked_[k] = cells.refused();
+      }
+      place_[kept] = place_[k];
+      blocked_[kept++] = blocked_[k];
     }
     count_ = kept;
     return steps;
@@ -196,12 +213,16 @@ class ParkedDroplets {
     trn::dropContinue(place_[0], g, c, b, cells);
     cells.wait(false);
     const uint64_t steps = place_[0].step;
-    for (int m = 1; m < count_; ++m) place_[m - 1] = place_[m];
+    for (int m = 1; m < count_; ++m) {
+      place_[m - 1] = place_[m];
+      blocked_[m - 1] = blocked_[m];
+    }
     --count_;
     return steps;
   }
 
   trn::DropState place_[kPlaces];
+  int blocked_[kPlaces] = {};  // the tile that refused each parked droplet's last claim
   int count_ = 0;
 };
 
