@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
 
@@ -144,12 +144,15 @@ class PassPool {
     return flag;
   }
 
-  int threads() const { return static_cast<int>(workers_.size()); }
+  bool runsHere() const {
+    return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
+  }
 
   bool run(const PassJob& job) {
     bool idle = false;
     if (forked_ || !busy_.compare_exchange_strong(idle, true, std::memory_order_acquire))
       return false;
+    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
     const int team = std::clamp(job.team, 1, kMaxTeam);
     grow(team - 1);
 
@@ -189,6 +192,7 @@ class PassPool {
       work(pass, 0);
     }
     done_.waitUntil([&](uint32_t v) { return v == last; });
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
     busy_.store(false, std::memory_order_release);
     return true;
   }
@@ -204,7 +208,7 @@ class PassPool {
       const int self = static_cast<int>(workers_.size()) + 1;
       try {
         workers_.emplace_back([this, self] { worker(self); });
-      } catch (const std::system_error&) {
+      } catch (const std::exception&) {
         return;  // fewer threads: the rows of the missing ones are taken by the others
       }
     }
@@ -304,6 +308,7 @@ class PassPool {
   std::atomic<const void*> ctx_{nullptr};
   alignas(64) std::atomic<int64_t> rowsDone_{0};  // rows of the open pass finished
   alignas(64) std::atomic<bool> busy_{false};
+  std::atomic<std::thread::id> owner_{};  // the thread whose job runs
   std::atomic<bool> quit_{false};
   bool forked_ = false;
   uint32_t nextTag_ = 1;              // the next job's first tag (with busy_ held)
@@ -319,8 +324,8 @@ bool runOnPassPool(const PassJob& job) {
   return PassPool::instance().run(job);
 }
 
-namespace detail {
-int passPoolThreads() { return PassPool::instance().threads(); }
-}  // namespace detail
+bool inPassPoolJob() {
+  return !PassPool::gone().load() && PassPool::instance().runsHere();
+}
 
 }  // namespace trn

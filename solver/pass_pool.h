@@ -30,9 +30,8 @@ struct PassJob {
 // calling thread runs from inside a row) or cannot be used in this process (a forked child).
 bool runOnPassPool(const PassJob& job);
 
-namespace detail {
-// Pool threads started so far (for tests).
-int passPoolThreads();
-}  // namespace detail
+// Whether the calling thread is running a job on the pool (a pass run from inside one of its
+// rows then runs on the calling thread alone, as a nested OpenMP region would).
+bool inPassPoolJob();
 
 }  // namespace trn

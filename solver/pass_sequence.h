@@ -113,7 +113,7 @@ template <typename Row, typename PassStart>
 void runPasses(int n, int passes, bool parallel, const Row& row, const PassStart& passStart) {
   if (passes <= 0 || n <= 0) return;
   const int team = omp_get_max_threads();
-  if (!parallel || team <= 1) {
+  if (!parallel || team <= 1 || inPassPoolJob()) {
     for (int p = 0; p < passes; ++p) {
       passStart(p);
       for (int y = 0; y < n; ++y) row(p, y);
@@ -130,11 +130,13 @@ void runPasses(int n, int passes, bool parallel, const Row& row, const PassStart
     job.passes = passes;
     job.team = team;
     job.ctx = &ctx;
-    job.rows = [](const void* c, int p, int y0, int y1) {
+    // An exception cannot leave a pass (as it cannot leave an OpenMP region): the other threads
+    // would go on with rows of a frame that is gone.
+    job.rows = [](const void* c, int p, int y0, int y1) noexcept {
       const Ctx& x = *static_cast<const Ctx*>(c);
       for (int y = y0; y < y1; ++y) x.row(p, y);
     };
-    job.begin = [](const void* c, int p) { static_cast<const Ctx*>(c)->passStart(p); };
+    job.begin = [](const void* c, int p) noexcept { static_cast<const Ctx*>(c)->passStart(p); };
     if (runOnPassPool(job)) return;
   }
   detail::runPassesOmp(n, passes, row, passStart);
