@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -50,7 +50,7 @@ struct Row {
   double ms[kLoads] = {-1, -1, -1};
   double loadavg[kLoads] = {-1, -1, -1};
   double steal[kLoads] = {-1, -1, -1};  // share of CPU time the hypervisor took meanwhile
-  double rate[kLoads] = {-1, -1, -1};  // GB/s or M steps/s per thread, where the stage has one
+  double rate[kLoads] = {-1, -1, -1};   // GB/s or M steps/s per thread, where the stage has one
   const char* unit = "";
 };
 using RowKey = std::tuple<int, std::string, int, int>;  // order, stage, N, threads
@@ -312,15 +312,14 @@ void runPairs() {
   for (int n : {512, 2048}) {
     grids.push_back(std::make_unique<bench::BenchGrid>(n, 20));
     bench::BenchGrid* b = grids.back().get();
-    stages.push_back({"hydraulic iteration", n, 9, [] {},
-                      [b] { runHydraulicIteration(b->grid, b->g, b->e); }});
-    stages.push_back({"thermal iteration", n, 9, [] {},
-                      [b] { runThermalIteration(b->grid, b->g, b->e); }});
+    stages.push_back(
+        {"hydraulic iteration", n, 9, [] {}, [b] { runHydraulicIteration(b->grid, b->g, b->e); }});
+    stages.push_back(
+        {"thermal iteration", n, 9, [] {}, [b] { runThermalIteration(b->grid, b->g, b->e); }});
     grids.push_back(std::make_unique<bench::BenchGrid>(n, 0));
     bench::BenchGrid* d = grids.back().get();
     const size_t cells = static_cast<size_t>(n) * n;
-    starts.push_back(
-        std::make_unique<std::vector<float>>(d->grid.height, d->grid.height + cells));
+    starts.push_back(std::make_unique<std::vector<float>>(d->grid.height, d->grid.height + cells));
     const std::vector<float>* start = starts.back().get();
     const int64_t count = trn::dropletCount(d->s.droplets, n);
     stages.push_back({"droplets", n, n > 512 ? 3 : 9,
@@ -338,21 +337,24 @@ void runPairs() {
     MaskGrids* mg = masks.back().get();
     const SolveSettings* ss = &s;
     const SolveResult* rr = &r;
-    stages.push_back({"rebuild", n, 9, [] {}, [mesh, mg, ss, rr] {
+    stages.push_back({"rebuild", n, 9, [] {},
+                      [mesh, mg, ss, rr] {
                         deriveMaskGrids(*rr, ss->size, *mg);
-                        buildTerrainMesh(*mesh, *rr, *ss, true, 20.0f, 0.72f, {}, nullptr,
-                                         nullptr, mg);
+                        buildTerrainMesh(*mesh, *rr, *ss, true, 20.0f, 0.72f, {}, nullptr, nullptr,
+                                         mg);
                       }});
-    stages.push_back({"solve", n, n > 512 ? 3 : 9, [] {}, [n] {
+    stages.push_back({"solve", n, n > 512 ? 3 : 9, [] {},
+                      [n] {
                         SolveSettings t;
                         t.resolution = n;
                         SolveResult out;
                         solveCpu(t, out);
                       }});
   }
-  std::printf("\n%d threads against %d under a half load (%d spinning processes), alternating; "
-              "median of the rounds\n",
-              all, half, all > 1 ? all / 2 : 1);
+  std::printf(
+      "\n%d threads against %d under a half load (%d spinning processes), alternating; "
+      "median of the rounds\n",
+      all, half, all > 1 ? all / 2 : 1);
   std::printf("%-20s %5s %6s | %10s %10s | %5s | %6s\n", "stage", "N", "rounds", "half ms",
               "all ms", "ratio", "steal");
   const bench::BackgroundLoad load(all > 1 ? all / 2 : 1);
@@ -367,8 +369,8 @@ void runPairs() {
     }
     const double steal = bench::stealShare(before, bench::CpuTimes::now());
     const double h = median(halfMs), a = median(allMs);
-    std::printf("%-20s %5d %6d | %10.3f %10.3f | %5.2f | %5.0f%%\n", st.name, st.n, st.rounds,
-                h, a, a / h, 100.0 * steal);
+    std::printf("%-20s %5d %6d | %10.3f %10.3f | %5.2f | %5.0f%%\n", st.name, st.n, st.rounds, h, a,
+                a / h, 100.0 * steal);
     std::fflush(stdout);
   }
   omp_set_num_threads(all);

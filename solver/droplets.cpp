@@ -169,8 +169,8 @@ class ParkedDroplets {
   static constexpr int kPlaces = 256;
 
   // Runs droplet st on and keeps it if it has to wait; returns the steps of droplets that end.
-  uint64_t run(trn::DropState st, const trn::Grid& g, const trn::DropC& c,
-               const trn::DropBrush& b, TileLockedCells& cells) {
+  uint64_t run(trn::DropState st, const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
+               TileLockedCells& cells) {
     uint64_t steps = retry(g, c, b, cells);
     if (trn::dropContinue(st, g, c, b, cells)) return steps + st.step;
     if (count_ == kPlaces) steps += endOldest(g, c, b, cells);
@@ -251,8 +251,8 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
       trn::prefetchForWrite(grid.height + x + y * grid.n);
       trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
       trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
-      steps += parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush,
-                          cells);
+      steps +=
+          parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush, cells);
     }
     steps += parked.drain(grid, c, brush, cells);
   }

@@ -1,4 +1,4 @@
-// CPU passes of the pipe-model hydraulic erosion: all iterations in one OpenMP parallel region,
+// CPU passes of the pipe-model hydraulic erosion: all iterations as one job of the pass pool,
 // pass after pass (runPassSequence), calling the per-cell functions shared with the kernels;
 // inner cells use their interior variants in vectorised row loops. The water and erode passes
 // share one sweep: erode reads only the cell's own new water and velocity, so running both per

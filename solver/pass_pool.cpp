@@ -214,7 +214,9 @@ class PassPool {
     }
   }
 
-  void forkedChild() { forked_ = true; }
+  void forkedChild() {
+    forked_ = true;
+  }
 
   // Opens pass.tag: its rows in every block, then the tag.
   void open(const Pass& pass) {

@@ -17,8 +17,8 @@
 #include <utility>
 
 #include "solver/kernel_records.h"
-#include "solver/pass_pool.h"
 #include "solver/parallel_threshold.h"
+#include "solver/pass_pool.h"
 #include "solver/team_slice.h"
 
 namespace trn {

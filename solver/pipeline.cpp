@@ -1,6 +1,6 @@
 // CPU solve: every stage in its fixed order over one zeroed field storage of N x N slices (the
 // grid fields and the snapshot that becomes the height change, solver/field_layout.h). Each grid
-// pass is one OpenMP parallel region over the rows (rowPass); height buffers are swapped by pointer
+// pass is one pass-pool job over the rows (rowPass); height buffers are swapped by pointer
 // only. A refined solve finishes the coarse result first and lets the coarse grid go before the
 // fine one is taken; a held coarse result of the same settings starts the refinement directly.
 #include "solver/pipeline.h"

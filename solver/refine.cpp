@@ -1,6 +1,6 @@
 // CPU refinement: kUp over the fine grid (with the coarse generated surface precomputed once per
 // coarse cell instead of four times per fine cell), the fine snapshot, the fine thermal passes,
-// kFineOut and kUpFlow, each one OpenMP parallel region over the rows (rowPass). The five result
+// kFineOut and kUpFlow, each one pass-pool job over the rows (rowPass). The five result
 // fields are the fine grid's own buffers, so nothing is copied out and only the thermal scratch and
 // the snapshot are allocated besides them.
 #include "solver/refine.h"

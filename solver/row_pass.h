@@ -75,13 +75,15 @@ class RowShares {
 // kMinParallelRows rows).
 template <typename Row>
 void rowPass(int n, const Row& row) {
-  runPasses(n, 1, n >= kMinParallelRows, [&](int, int y) { row(y); }, [](int) {});
+  runPasses(
+      n, 1, n >= kMinParallelRows, [&](int, int y) { row(y); }, [](int) {});
 }
 
 // Runs block(b) for b = 0..blocks-1 as rowPass runs rows, on the team only when `parallel`.
 template <typename Block>
 void blockPass(int blocks, bool parallel, const Block& block) {
-  runPasses(blocks, 1, parallel, [&](int, int b) { block(b); }, [](int) {});
+  runPasses(
+      blocks, 1, parallel, [&](int, int b) { block(b); }, [](int) {});
 }
 
 // Body of a row function: border(x, y) for the cells on the grid's border, inner(x, y) for the

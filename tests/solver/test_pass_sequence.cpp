@@ -2,7 +2,6 @@
 // the pass before, on any team size, also when the calling thread stalls between passes (as a
 // descheduled thread would); the caller hears every pass start, in order.
 #include <gtest/gtest.h>
-
 #include <omp.h>
 
 #include <atomic>

@@ -11,9 +11,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <set>
-#include <cstring>
 #include <thread>
 
 #include "solver/row_pass.h"
