@@ -178,11 +178,12 @@ class ParkedDroplets {
     place_[count_++] = st;
     return steps;
   }
-  // Ends every parked droplet, waiting for tiles where it must.
+  // Ends every parked droplet, oldest first, waiting for tiles where it must.
   uint64_t drain(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
                  TileLockedCells& cells) {
     uint64_t steps = retry(g, c, b, cells);
-    while (count_ > 0) steps += endOldest(g, c, b, cells);
+    for (int k = 0; k < count_; ++k) steps += endWaiting(place_[k], g, c, b, cells);
+    count_ = 0;
     return steps;
   }
 
@@ -206,13 +207,18 @@ class ParkedDroplets {
     count_ = kept;
     return steps;
   }
-  // Ends the oldest parked droplet, waiting for its tiles.
+  // Ends droplet st, waiting for its tiles; returns its steps.
+  static uint64_t endWaiting(trn::DropState& st, const trn::Grid& g, const trn::DropC& c,
+                             const trn::DropBrush& b, TileLockedCells& cells) {
+    cells.wait(true);
+    trn::dropContinue(st, g, c, b, cells);
+    cells.wait(false);
+    return st.step;
+  }
+  // Ends the oldest parked droplet, waiting for its tiles, and frees its place.
   uint64_t endOldest(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b,
                      TileLockedCells& cells) {
-    cells.wait(true);
-    trn::dropContinue(place_[0], g, c, b, cells);
-    cells.wait(false);
-    const uint64_t steps = place_[0].step;
+    const uint64_t steps = endWaiting(place_[0], g, c, b, cells);
     for (int m = 1; m < count_; ++m) {
       place_[m - 1] = place_[m];
       blocked_[m - 1] = blocked_[m];

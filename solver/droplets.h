@@ -399,5 +399,5 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 // other); a droplet whose tiles are taken waits parked while its thread runs others. Returns the
 // total number of droplet steps taken.
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
-// CPU pass of kDropClamp over all rows (static schedule).
+// CPU pass of kDropClamp over all rows (rowPass).
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

@@ -1,6 +1,8 @@
 // River polyline with a bed that never rises along the spline, and the CPU pass of carving
-// (one OpenMP parallel region over the rows, shared as rowPass shares them).
+// (one pass over the rows, rowPass).
 #include "solver/river.h"
+
+#include <vector>
 
 #include "solver/generation.h"
 #include "solver/row_pass.h"
@@ -67,10 +69,10 @@ void runRiver(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e) {
     });
     return;
   }
-  trn::RowShares shares(n, omp_get_max_threads());
-#pragma omp parallel if (n >= trn::kMinParallelRows)
-  {
-    std::vector<float> best(static_cast<size_t>(n)), bed(static_cast<size_t>(n));
-    shares.run([&](int y) { riverRow(grid, g, y, best.data(), bed.data()); });
-  }
+  // A row's nearest distances and beds, for whichever thread runs it (small beside the row's
+  // work: every cell against every segment).
+  trn::rowPass(n, [&](int y) {
+    std::vector<float> scratch(2 * static_cast<size_t>(n));
+    riverRow(grid, g, y, scratch.data(), scratch.data() + n);
+  });
 }

@@ -8,14 +8,8 @@
 // IEEE operations, same results). Rows are independent, so who computes one never changes it.
 #pragma once
 
-#include <omp.h>
-
-#include <algorithm>
-#include <atomic>
-
 #include "solver/parallel_threshold.h"
 #include "solver/pass_sequence.h"
-#include "solver/team_slice.h"
 
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
 #define TRN_CPU_CLONES __attribute__((target_clones("avx2", "default")))
@@ -24,51 +18,6 @@
 #endif
 
 namespace trn {
-
-// The rows 0..n-1 of one pass cut into blocks, one per thread of an OpenMP team (at most
-// kMaxBlocks), each claimed a chunk at a time through its own counter, for a pass whose threads
-// need scratch of their own. Built by the thread that opens the region, then run(row) by every
-// thread of the team: each row runs exactly once.
-class RowShares {
- public:
-  static constexpr int kMaxBlocks = 64;
-
-  // blocks: the team size the region will have (omp_get_max_threads() before it opens).
-  RowShares(int n, int blocks) : n_(n), blocks_(std::clamp(blocks, 1, kMaxBlocks)) {
-    chunk_ = std::max(1, n / blocks_ / 16);
-    for (int b = 0; b < blocks_; ++b) {
-      block_[b].next.store(begin(b), std::memory_order_relaxed);
-      block_[b].end = begin(b + 1);
-    }
-  }
-
-  // Called by every thread of the team: its own block first, then what is left of the others.
-  template <typename Row>
-  void run(const Row& row) {
-    joinTeamSlice();
-    const int home = omp_get_thread_num() % blocks_;
-    for (int k = 0; k < blocks_; ++k) {
-      Block& b = block_[(home + k) % blocks_];
-      while (b.next.load(std::memory_order_relaxed) < b.end) {
-        const int y0 = b.next.fetch_add(chunk_, std::memory_order_relaxed);
-        const int y1 = std::min(y0 + chunk_, b.end);
-        for (int y = y0; y < y1; ++y) row(y);
-      }
-    }
-  }
-
- private:
-  // A counter alone on its cache line: claims in one block do not slow those in the next.
-  struct alignas(64) Block {
-    std::atomic<int> next{0};
-    int end = 0;
-  };
-
-  int begin(int b) const { return static_cast<int>(static_cast<long long>(n_) * b / blocks_); }
-
-  int n_, blocks_, chunk_ = 1;
-  Block block_[kMaxBlocks];
-};
 
 // Runs row(y) for every row of an n-row grid on the team, each thread starting on its own block
 // of rows and then taking what the others left (on the calling thread alone below
