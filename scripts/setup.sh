@@ -9,7 +9,8 @@ set -euo pipefail
 # python3-jsonschema, gdal-bin, python3-gdal (with numpy): the export tests validate the manifest
 # against docs/manifest.schema.json and read the height files back with GDAL.
 # libtinyobjloader-dev: geolume scatter reads its source objects from OBJ files with it.
-packages=(cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+# ccache: scripts/build.sh compiles through it when present (clones and work trees share it).
+packages=(cmake ninja-build g++ make pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libtinygltf-dev libtinyobjloader-dev
   assimp-utils python3 python3-pil librsvg2-bin pngcheck libopenexr-dev python3-jsonschema
   gdal-bin python3-gdal python3-numpy)
