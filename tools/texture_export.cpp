@@ -1,7 +1,8 @@
 // The export runs its steps in a fixed order, each allocating its buffers, filling them in
 // parallel rows and writing them before the next starts, so at most one step's buffers (and the
-// height field) are held at a time. The progress bar moves between steps only, on this thread;
-// the map and the terrain are only read by the passes.
+// height field) are held at a time. A written file is flushed to disk and renamed by a
+// background writer while the next step runs; the report waits for all of them. The progress bar
+// moves between steps only, on this thread; the map and the terrain are only read by the passes.
 #include "tools/texture_export.h"
 
 #include <omp.h>
@@ -126,19 +127,18 @@ class Exporter {
   }
   void finish() { ++done_; }
 
-  // The file list or the error text gets the path.
-  void written(const std::string& path, bool ok) {
-    if (ok)
-      files_.push_back(path);
-    else
-      errors_ += "  could not write " + path;
-  }
+  // A file whose bytes were written (handed to the background writer) or that failed.
+  void written(const std::string& path, bool ok) { outputs_.push_back({path, ok}); }
   void png(const std::string& name, int s, int channels, int bits, const uint8_t* pixels) {
     const Clock::time_point start = Clock::now();
     const std::string path = prefix_ + name;
-    written(path, geolume::io::writePng(path, s, s, channels, bits, pixels, nullptr));
+    written(path, geolume::io::writePng(path, s, s, channels, bits, pixels, nullptr,
+                                        geolume::io::texturePngEncoding(), &writer_));
     times_.back().writeSeconds += secondsSince(start);
   }
+  // Waits for the writer to put every handed file in place, then makes the file list and the
+  // error text from the outcomes, in the order the files were made.
+  void settleFiles();
   // Runs a fill and books its time to the current step.
   template <class F>
   void timedFill(F&& fill) {
@@ -196,10 +196,33 @@ class Exporter {
   int total_ = 0, done_ = 0;
   bool cancelled_ = false;
   const char* stage_ = "render-detail solve";
+  struct Output {
+    std::string path;
+    bool handed;  // false: the write failed before the file reached the writer
+  };
+  std::vector<Output> outputs_;
+  // Syncs and renames the finished files while the next map is computed.
+  geolume::io::BackgroundWriter writer_;
   std::vector<std::string> files_;
   std::string errors_;
   std::vector<ExportStepTime> times_;
 };
+
+void Exporter::settleFiles() {
+  const Clock::time_point start = Clock::now();
+  const std::vector<std::string> outcomes = writer_.finish();
+  times_.push_back({"files to disk", 0.0, secondsSince(start)});
+  size_t next = 0;
+  for (const Output& o : outputs_) {
+    const bool ok = o.handed && next < outcomes.size() && outcomes[next].empty();
+    if (o.handed) ++next;
+    if (ok)
+      files_.push_back(o.path);
+    else
+      errors_ += "  could not write " + o.path;
+  }
+  outputs_.clear();
+}
 
 void Exporter::colourStep() {
   if (!sw_.colour || !begin("colour")) return;
@@ -338,7 +361,7 @@ void Exporter::heightStep() {
   });
   const Clock::time_point start = Clock::now();
   const std::string raw = prefix_ + "height_" + std::to_string(g) + ".r16";
-  written(raw, geolume::io::writeRaw16(raw, g, g, codes.data(), nullptr));
+  written(raw, geolume::io::writeRaw16(raw, g, g, codes.data(), nullptr, &writer_));
   times_.back().writeSeconds += secondsSince(start);
   png("height_16bit.png", g, 1, 16, bigEndian.data());
 
@@ -351,7 +374,7 @@ void Exporter::heightStep() {
                 g, g, static_cast<double>(terrain_.size), static_cast<double>(field_.lowest),
                 static_cast<double>(field_.highest), static_cast<double>(range));
   const std::string text = prefix_ + "height_info.txt";
-  written(text, geolume::io::writeText(text, info, nullptr));
+  written(text, geolume::io::writeText(text, info, nullptr, &writer_));
   finish();
 }
 
@@ -423,6 +446,8 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
   } catch (const std::bad_alloc&) {
     failure = std::string("ERROR: out of memory in the step \"") + stage_ + "\"";
   }
+  // The report, and its "OK", only once every file is on disk under its final name.
+  settleFiles();
   if (barOpen) progress_.ProgressEnd();
   const double seconds = secondsSince(start);
 
@@ -438,6 +463,7 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
   }
   for (const std::string& f : files_) out.report += "\n" + f;
   out.steps = std::move(times_);
+  out.backgroundSyncSeconds = writer_.syncSeconds();
   return out;
 }
 
