@@ -12,7 +12,9 @@
 #include "solver/hydraulic.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -102,24 +104,49 @@ struct Bands {
   int begin(int b) const { return static_cast<int>(static_cast<int64_t>(n) * b / count); }
 };
 
+// The grid g with waterAlt, velX and velY of row y in the three rows at `rows` instead (row y
+// of the copy's fields lies at rows, rows + n and rows + 2n; nothing outside row y may be used
+// through them). The per-cell functions index every field at x + y·n, so the copy's pointers
+// sit y·n floats before the rows.
+Grid withRowScratch(const Grid& g, float* rows, int y) {
+  Grid r = g;
+  const ptrdiff_t n = g.n, back = n * y;
+  r.waterAlt = rows - back;
+  r.velX = rows + n - back;
+  r.velY = rows + 2 * n - back;
+  return r;
+}
+
 // One hydraulic iteration as three passes over the bands. `before` is the grid as flux, water and
-// erode see it, `after` the same grid after the height swap (advection).
+// erode see it, `after` the same grid after the height swap (advection). The new water and
+// velocity of a row that its band's sweep advects are read by nothing else before the next
+// iteration writes them again, so the sweep keeps them in two rows of its own scratch that stay
+// in the cache, except in the last iteration, which leaves every field in the grid.
 struct PipelinedIteration {
   const Grid& before;
   const Grid& after;
   const trn::GenC& gc;
   const EroC& e;
   bool strata;
+  bool last;
   unsigned char* far;  // per row: the row's sediment waits for resampleRow
 
-  void waterErode(int y) const {
+  void waterErode(const Grid& g, int y) const {
     if (strata)
-      waterErodeStrataRow(before, e, y);
+      waterErodeStrataRow(g, e, y);
     else
-      waterErodeRow(before, e, y);
+      waterErodeRow(g, e, y);
   }
-  void advect(int y) const {
-    if (advectRowNear(after, gc, e, y)) far[y] = 1;
+  // Advection of row y; a row whose back-trace left its block keeps its velocity in the grid
+  // (from `velocity`, the record its water pass wrote through) for resampleRow.
+  void advect(const Grid& g, const Grid& velocity, int y) const {
+    if (!advectRowNear(g, gc, e, y)) return;
+    far[y] = 1;
+    if (velocity.velX != before.velX) {
+      const size_t row = static_cast<size_t>(y) * before.n;
+      std::copy_n(velocity.velX + row, before.n, before.velX + row);
+      std::copy_n(velocity.velY + row, before.n, before.velY + row);
+    }
   }
 
   // Pass 0, band [y0, y1): flux on every row; water and erode on the rows whose flux stencil
@@ -130,18 +157,25 @@ struct PipelinedIteration {
     const int n = before.n;
     const int waterLo = y0 == 0 ? 0 : y0 + 1, waterHi = y1 == n ? n : y1 - 1;
     const int advectLo = y0 == 0 ? 0 : y0 + 2, advectHi = y1 == n ? n : y1 - 2;
+    // Water and velocity of rows y - 1 (being written) and y - 2 (being advected), alternating.
+    std::unique_ptr<float[]> scratch(last ? nullptr : new float[6 * static_cast<size_t>(n)]);
+    const auto inScratch = [&](int y) { return scratch && y >= advectLo && y < advectHi; };
+    const auto written = [&](const Grid& g, int y) {
+      return inScratch(y) ? withRowScratch(g, scratch.get() + (y & 1) * 3 * n, y) : g;
+    };
     for (int y = y0; y < y1 + 2; ++y) {
       if (y < y1) fluxRow(before, e, y);
-      if (y - 1 >= waterLo && y - 1 < waterHi) waterErode(y - 1);
-      if (y - 2 >= advectLo && y - 2 < advectHi) advect(y - 2);
+      const int w = y - 1, a = y - 2;
+      if (w >= waterLo && w < waterHi) waterErode(written(before, w), w);
+      if (a >= advectLo && a < advectHi) advect(written(after, a), written(before, a), a);
     }
   }
   // Pass 1, the edge at row b between two bands: water and erode on rows b - 1 and b, then
   // advection on rows b - 2 .. b + 1.
   void edge(int b) const {
-    waterErode(b - 1);
-    waterErode(b);
-    for (int y = b - 2; y <= b + 1; ++y) advect(y);
+    waterErode(before, b - 1);
+    waterErode(before, b);
+    for (int y = b - 2; y <= b + 1; ++y) advect(after, before, y);
   }
   // Pass 2, band [y0, y1): the rows whose back-trace left its 3 x 3 block, now that all of
   // sedimentAlt is written.
@@ -174,7 +208,8 @@ void runHydraulicIterations(Grid& grid, const trn::GenC& g, const EroC& e, int c
       bands.count, 3 * count, grid.n >= trn::kMinParallelRows,
       [&](int p, int b) {
         const int k = p / 3;
-        const PipelinedIteration it{swaps.after(k), swaps.after(k + 1), g, e, strata, far.data()};
+        const PipelinedIteration it{swaps.after(k), swaps.after(k + 1), g,         e,
+                                    strata,         k == count - 1,     far.data()};
         if (p % 3 == 0)
           it.sweep(bands.begin(b), bands.begin(b + 1));
         else if (p % 3 == 1) {
