@@ -145,19 +145,15 @@ int runPlan(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
   WorldTileInterface* world = worldTileInterface();
-  TerrainDataInterface* data = terrainDataInterface();
-  if (!world || !data) throw CommandError("the plug-in module publishes no world tiles");
+  if (!world) throw CommandError("the plug-in module publishes no world tiles");
   const std::string refused = world->refusal(s.node, s.material, p.samples);
   if (!refused.empty()) throw InputError(refused);
   WorldReach r;
-  TerrainSolveFields coarse;
-  if (!world->reach(s.node, p.samples, r) || !data->solveFields(s.node, 0, coarse))
-    throw CommandError("the coarse grid could not be allocated");
-  p.size = coarse.size;
-  p.coarseResolution = coarse.resolution;
-  p.coarseKey = keyText(coarse.solveKey);
-  TerrainStatusFields status;
-  p.deterministic = data->statusFields(s.node, status) && status.deterministic;
+  if (!world->reach(s.node, p.samples, r)) throw CommandError("the node holds no terrain");
+  p.size = r.size;
+  p.coarseResolution = r.coarseResolution;
+  p.coarseKey = keyText(r.coarseKey);
+  p.deterministic = r.deterministic;
   p.reach = {r.refine,
              r.blur,
              r.cavity,
@@ -440,7 +436,7 @@ int runFinish(const GlobalOptions& options) {
   heights.texelSize = p.size / double(p.samples - 1);
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (size_t k = 0; k < files.size(); ++k)
-    list.push_back(describeFile(gWorld.dir, files[k], heights, hex[k]));
+    list.push_back(describeFile(gWorld.dir + "/", files[k], heights, hex[k]));
   ProfileTerrain pt;
   pt.size = p.size * double(T - 1) / double(p.samples - 1);
   pt.side = T;

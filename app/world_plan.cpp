@@ -39,7 +39,12 @@ std::string quoted(const std::string& a) {
                                         "0123456789-_./=:,") == std::string::npos)
     return a;
   std::string q = "'";
-  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  for (char c : a) {
+    if (c == '\'')
+      q += "'\\''";  // close, an escaped quote, open again
+    else
+      q += c;
+  }
   return q + "'";
 }
 
@@ -149,7 +154,11 @@ WorldPlan readWorldPlan(const std::string& dir) {
                r.at("cavity").get<int>(),       r.at("talus").get<int>(),
                r.at("occlusion").get<int>(),    r.at("fieldsHalo").get<int>(),
                r.at("textureMargin").get<int>()};
-    checkWorldShape(p.tiles, p.tileSize, p.profile);
+    try {
+      checkWorldShape(p.tiles, p.tileSize, p.profile);
+    } catch (const InputError& e) {
+      throw InputError(path + ": " + e.what());
+    }
     if (p.samples != p.tiles * (p.tileSize - 1) + 1)
       throw InputError(path + ": " + std::to_string(p.samples) + " samples is not a " +
                        std::to_string(p.tiles) + " x " + std::to_string(p.tiles) + " world of " +
@@ -191,12 +200,19 @@ std::vector<std::vector<std::string>> worldTasks(const WorldPlan& p, const std::
 
 std::string shellLine(const std::string& program, const std::vector<std::string>& args) {
   std::string line = quoted(program);
-  for (const std::string& a : args) line += " " + quoted(a);
+  for (const std::string& a : args) {
+    line += ' ';
+    line += quoted(a);
+  }
   return line;
 }
 
 std::string worldTileName(int i, int j) {
-  return "x" + std::to_string(i) + "_y" + std::to_string(j);
+  std::string name = "x";
+  name += std::to_string(i);
+  name += "_y";
+  name += std::to_string(j);
+  return name;
 }
 
 }  // namespace geolume

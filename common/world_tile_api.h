@@ -24,13 +24,18 @@ struct WorldWindow {
   int x0 = 0, y0 = 0, side = 0;
 };
 
-// How far each step reads around a sample, in fine samples, for a world of worldN a side.
+// How far each step reads around a sample, in fine samples, for a world of worldN a side, and
+// the coarse solve the world refines.
 struct WorldReach {
-  int refine = 0;     // the fine settling passes (2 per pass)
-  int blur = 0;       // the mask blur radius r
-  int cavity = 0;     // 2r
-  int talus = 0;      // 3r + 1
-  int occlusion = 0;  // the ambient occlusion's reach, rounded up
+  uint64_t coarseKey = 0;      // the coarse solve's key (without useGPU folded in)
+  int coarseResolution = 0;    // its grid
+  float size = 0.0f;           // the world's side, scene units
+  bool deterministic = false;  // the coarse droplets are reproducible
+  int refine = 0;              // the fine settling passes (2 per pass)
+  int blur = 0;                // the mask blur radius r
+  int cavity = 0;              // 2r
+  int talus = 0;               // 3r + 1
+  int occlusion = 0;           // the ambient occlusion's reach, rounded up
 };
 
 // Five fields of n x n (coarse) or side x side (a window) floats, index x + y·n, cell units.
@@ -81,11 +86,12 @@ class WorldTileInterface : public FPInterface {
  public:
   using FPInterface::FPInterface;
 
-  // Empty when the terrain on node (rebuilt at time 0) and its material map can be built as a
-  // world of worldN samples a side, else one line saying why not.
+  // Empty when the terrain on node (its parameters at time 0) and its material map can be built as
+  // a world of worldN samples a side, else one line saying why not.
   virtual std::string refusal(INode* node, Texmap* map, int worldN) = 0;
 
-  // The reach of each step for a world of worldN a side; false when node holds no terrain.
+  // The reach of each step for a world of worldN a side and the coarse solve's key, from the
+  // parameters (nothing is solved); false when node holds no terrain.
   virtual bool reach(INode* node, int worldN, WorldReach& out) = 0;
 
   // The window of the fine grid refined from the coarse fields (the terrain's own coarse solve,

@@ -13,6 +13,7 @@
 #include "material/terrain_map.h"
 #include "solver/generation.h"
 #include "solver/refine.h"
+#include "solver/solve_key.h"
 #include "terrain/closeup_queries.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_param_table.h"
@@ -202,7 +203,7 @@ class WorldTile : public WorldTileInterface {
   FPValue invoke(int, const std::vector<FPValue>&) override { return {}; }
 
   std::string refusal(INode* node, Texmap* map, int worldN) override {
-    TerrainObject* t = rebuilt(node);
+    TerrainObject* t = withSettings(node);
     if (!t) return "the node holds no terrain";
     auto* m = dynamic_cast<TerrainMap*>(map);
     if (!m) return "no terrain material";
@@ -210,15 +211,19 @@ class WorldTile : public WorldTileInterface {
     m->Update(0, valid);
     if (m->hasSubMaps()) return "world builds take no layer maps (bitmap textures)";
     if (t->closeup.dispMap) return "world builds take no displacement map";
-    if (worldN <= t->viewResult.resolution)
+    if (worldN <= t->lastSettings.resolution)
       return "the world's samples must exceed the coarse grid (" +
-             std::to_string(t->viewResult.resolution) + ")";
+             std::to_string(t->lastSettings.resolution) + ")";
     return {};
   }
 
   bool reach(INode* node, int worldN, WorldReach& out) override {
-    TerrainObject* t = rebuilt(node);
+    TerrainObject* t = withSettings(node);
     if (!t) return false;
+    out.coarseKey = solveKey(t->lastSettings);
+    out.coarseResolution = t->lastSettings.resolution;
+    out.size = t->size;
+    out.deterministic = t->lastSettings.deterministic;
     out.refine = 2 * std::max(t->lastSettings.detailErosion, 0);
     out.blur = maskBlurRadius(worldN);
     out.cavity = world::cavityReach(worldN);
@@ -231,7 +236,7 @@ class WorldTile : public WorldTileInterface {
 
   bool refineWindow(INode* node, const WorldFieldArrays& coarse, const WorldWindow& w,
                     WorldFields& out) override {
-    TerrainObject* t = rebuilt(node);
+    TerrainObject* t = withSettings(node);
     if (!t) return false;
     try {
       SolveSettings s = t->lastSettings;
@@ -270,7 +275,7 @@ class WorldTile : public WorldTileInterface {
   bool textureTile(INode* node, Texmap* map, const WorldWindow& window,
                    const WorldFieldArrays& fields, const WorldOwned& owned,
                    const WorldTotals& totals, WorldTileImages& out) override {
-    TerrainObject* t = rebuilt(node);
+    TerrainObject* t = withSettings(node);
     auto* m = dynamic_cast<TerrainMap*>(map);
     if (!t || !m) return false;
     try {
@@ -284,11 +289,11 @@ class WorldTile : public WorldTileInterface {
   }
 
  private:
-  static TerrainObject* rebuilt(INode* node) {
+  // The terrain's settings without a solve: the tiles bring the stored coarse solve.
+  static TerrainObject* withSettings(INode* node) {
     TerrainObject* t = terrainOfNode(node);
-    if (!t) return nullptr;
-    t->UpdateMesh(0);
-    return t->viewResult.resolution > 0 ? t : nullptr;
+    if (t) t->publishSettings(0);
+    return t;
   }
 };
 
