@@ -5,28 +5,56 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "app/engine_profiles.h"
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace geolume {
 
 struct TerrainSession;
 
+// --tiles K: K x K tiles, K in this range.
+constexpr int kMinTiles = 2, kMaxTiles = 16;
+
 struct EngineExportOptions {
   bool exr = false;
-  std::string profile;      // empty: none
-  int tiles = 0;            // 0: none, else 2..16
-  double unitScale = 0.01;  // metres per scene unit
+  std::string profile;                   // empty: none
+  int tiles = 0;                         // 0: none, else 2..16
+  double unitScale = kDefaultUnitScale;  // metres per scene unit
+};
+
+// The options as the command line gave them: an option not given takes a settings file's
+// recorded value, else its default.
+struct EngineExportGiven {
+  CLI::Option* exr = nullptr;
+  CLI::Option* profile = nullptr;
+  CLI::Option* tiles = nullptr;
+  CLI::Option* unitScale = nullptr;
 };
 
 // Adds --exr, --profile, --tiles and --unit-scale to the export command.
-void addEngineExportOptions(CLI::App& command, EngineExportOptions& options);
+EngineExportGiven addEngineExportOptions(CLI::App& command, EngineExportOptions& options);
 
-// After an export whose report began "OK": writes the extra files and <prefix>manifest.json
-// into folder. Throws CommandError when a file cannot be written or read back.
+struct RecordedExport;
+
+// options with each value the command line did not give taken from recorded, where it has one.
+EngineExportOptions replayedOptions(const EngineExportOptions& options,
+                                    const EngineExportGiven& given, const RecordedExport& recorded);
+
+// After an export whose report began "OK": writes the extra files (the detail normal map beside
+// the export's normal map, and what options ask for) and <prefix>manifest.json into folder,
+// appending each path to written as it is written (the manifest last). Throws CommandError when
+// a file cannot be written or read back; written then holds the files written before.
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
-                        const std::string& report, const EngineExportOptions& options);
+                        const std::string& report, const EngineExportOptions& options,
+                        std::vector<std::string>& written);
+
+// The paths a texture-set report lists: every line after its first.
+std::vector<std::string> reportFiles(const std::string& report);
 
 }  // namespace geolume

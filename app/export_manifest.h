@@ -8,23 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_profiles.h"
+
 namespace geolume {
 
 // The height field the height files of a set encode.
 struct HeightSummary {
-  int samples = 0;          // per side
-  float lowest = 0.0f;      // scene units
-  float highest = 0.0f;     // scene units
-  float range = 0.0f;       // what the codes span (io::heightRange)
-  double texelSize = 0.0;   // scene units between samples
-  double unitScale = 0.01;  // metres per scene unit
+  int samples = 0;                       // per side
+  float lowest = 0.0f;                   // scene units
+  float highest = 0.0f;                  // scene units
+  float range = 0.0f;                    // what the codes span (io::heightRange)
+  double texelSize = 0.0;                // scene units between samples
+  double unitScale = kDefaultUnitScale;  // metres per scene unit
 };
 
 // One file of the set, described by the program that wrote or read it.
 struct ManifestFile {
   std::string path;  // full path as written
   std::string role;  // color, roughness, mask:NAME, terrain_mask:NAME, detail_height, height16,
-                     // height_raw, height_float, height_info, normal, ao
+                     // height_raw, height_float, height_info, normal, normal_detail, ao
   nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // tile, profile fields
 };
 
