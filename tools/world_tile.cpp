@@ -19,7 +19,7 @@
 #include "terrain/terrain_param_table.h"
 #include "terrain/world_masks.h"
 #include "tools/ambient_occlusion.h"
-#include "tools/normal_map.h"
+#include "io/normal_map.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ class TileShader {
     out.heights[at] = h0;
     const float dx = (surface(x + 1, y) - surface(x - 1, y)) / (2.0f * texel_);
     const float dy = (surface(x, y + 1) - surface(x, y - 1)) / (2.0f * texel_);
-    tools::normalPixel(dx, dy, &out.normal[at * 3]);
+    geolume::io::normalPixel(dx, dy, &out.normal[at * 3]);
     float sum = 0.0f;
     for (const std::vector<tools::AoOffset>& d : dirs)
       sum += tools::horizonSine(d, h0, [&](size_t k) { return surface(x + d[k].dx, y + d[k].dy); });
