@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/temporary_list.h"
+
 namespace geolume::io {
 
 namespace {
@@ -188,7 +190,7 @@ std::string resolveLinks(const std::string& path) {
 
 PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBits bits,
                          SyncTiming timing)
-    : path_(path), target_(resolveLinks(path)) {
+    : path_(path), target_(resolveLinks(path)), listed_(host::kUnlisted) {
   if (target_.empty()) throw writeError(path_, ENOENT);
   struct stat old;
   const bool replacing = ::stat(target_.c_str(), &old) == 0;
@@ -200,8 +202,13 @@ PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBit
   temporary_ = createUnderTemporaryName(
       folderOf(target_),
       [&](const std::string& name) {
+        listed_ = host::listTemporary(name.c_str(), false);
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        return fd >= 0 ? 0 : errno;
+        if (fd >= 0) return 0;
+        const int err = errno;
+        host::unlistTemporary(listed_);
+        listed_ = host::kUnlisted;
+        return err;
       },
       bits, path_);
 
@@ -209,16 +216,25 @@ PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBit
   if (replacing && ::fchmod(fd, old.st_mode & 0777) != 0) {
     const int err = errno;
     ::close(fd);
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    dropTemporary();
     throw writeError(path_, err);
   }
   try {
     fd_ = fillFile(fd, temporary_, fill, path_, timing);
   } catch (...) {
     temporary_.clear();  // removed already
+    host::unlistTemporary(listed_);
+    listed_ = host::kUnlisted;
     throw;
   }
+}
+
+void PendingFile::dropTemporary() noexcept {
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+  host::unlistTemporary(listed_);
+  listed_ = host::kUnlisted;
 }
 
 void writeNewFile(const std::string& path, const WriteFill& fill) {
@@ -229,15 +245,17 @@ void writeNewFile(const std::string& path, const WriteFill& fill) {
 
 PendingFile::~PendingFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  dropTemporary();
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
+      listed_(other.listed_),
       fd_(other.fd_) {
   other.temporary_.clear();
+  other.listed_ = host::kUnlisted;
   other.fd_ = -1;
 }
 
@@ -248,8 +266,7 @@ void PendingFile::sync() {
   try {
     syncAndClose(fd, path_);
   } catch (...) {
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    dropTemporary();
     throw;
   }
 }
@@ -259,11 +276,12 @@ void PendingFile::commit(bool syncItsFolder) {
   sync();
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    dropTemporary();
     throw writeError(path_, err);
   }
   temporary_.clear();
+  host::unlistTemporary(listed_);
+  listed_ = host::kUnlisted;
   if (syncItsFolder) syncFolder(folderOf(target_));
 }
 

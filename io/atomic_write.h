@@ -60,8 +60,10 @@ enum class SyncTiming { kNow, kLater };
 // or the replaced file's permission bits), runs fill and flushes it to the kernel; with kNow it
 // also fsyncs and closes it, with kLater sync() does; commit() renames it over the final file,
 // never before its bytes are on disk. Only regular files are replaced: a folder, device or pipe at
-// the final path is an error. Destroying an uncommitted one removes its temporary. Throws
-// WriteError (or what fill throws) with nothing left behind.
+// the final path is an error. Destroying an uncommitted one removes its temporary. The temporary
+// is in the host's list of temporaries (host/temporary_list.h) from before it exists until it is
+// renamed or removed, so a signal ending the program removes it. Throws WriteError (or what fill
+// throws) with nothing left behind.
 class PendingFile {
  public:
   PendingFile(const std::string& path, const WriteFill& fill, NameBits bits = randomNameBits,
@@ -84,7 +86,10 @@ class PendingFile {
   const std::string& temporary() const { return temporary_; }  // empty once committed
 
  private:
+  void dropTemporary() noexcept;  // removes and unlists an uncommitted temporary
+
   std::string path_, target_, temporary_;
+  int listed_;   // the temporary's place in the host's list of temporaries
   int fd_ = -1;  // the temporary, open until sync()
 };
 

@@ -127,13 +127,18 @@ class Exporter {
   }
   void finish() { ++done_; }
 
-  // A file whose bytes were written (handed to the background writer) or that failed.
-  void written(const std::string& path, bool ok) { outputs_.push_back({path, ok}); }
+  // A file whose bytes were written (handed to the background writer) or that failed, with the
+  // writer's reason.
+  void written(const std::string& path, bool ok, const std::string& reason) {
+    outputs_.push_back({path, ok, reason});
+  }
   void png(const std::string& name, int s, int channels, int bits, const uint8_t* pixels) {
     const Clock::time_point start = Clock::now();
     const std::string path = prefix_ + name;
-    written(path, geolume::io::writePng(path, s, s, channels, bits, pixels, nullptr,
-                                        geolume::io::texturePngEncoding(), &writer_));
+    std::string error;
+    const bool ok = geolume::io::writePng(path, s, s, channels, bits, pixels, &error,
+                                          geolume::io::texturePngEncoding(), &writer_);
+    written(path, ok, error);
     times_.back().writeSeconds += secondsSince(start);
   }
   // Waits for the writer to put every handed file in place, then makes the file list and the
@@ -199,12 +204,14 @@ class Exporter {
   struct Output {
     std::string path;
     bool handed;  // false: the write failed before the file reached the writer
+    std::string reason;
   };
   std::vector<Output> outputs_;
   // Syncs and renames the finished files while the next map is computed.
   geolume::io::BackgroundWriter writer_;
   std::vector<std::string> files_;
   std::string errors_;
+  std::vector<std::string> failures_;
   std::vector<ExportStepTime> times_;
 };
 
@@ -214,12 +221,14 @@ void Exporter::settleFiles() {
   times_.push_back({"files to disk", 0.0, secondsSince(start)});
   size_t next = 0;
   for (const Output& o : outputs_) {
-    const bool ok = o.handed && next < outcomes.size() && outcomes[next].empty();
-    if (o.handed) ++next;
-    if (ok)
+    std::string reason = o.reason;
+    if (o.handed) reason = next < outcomes.size() ? outcomes[next++] : "the writer lost it";
+    if (o.handed && reason.empty()) {
       files_.push_back(o.path);
-    else
+    } else {
       errors_ += "  could not write " + o.path;
+      failures_.push_back(reason.empty() ? "cannot write '" + o.path + "'" : reason);
+    }
   }
   outputs_.clear();
 }
@@ -361,7 +370,9 @@ void Exporter::heightStep() {
   });
   const Clock::time_point start = Clock::now();
   const std::string raw = prefix_ + "height_" + std::to_string(g) + ".r16";
-  written(raw, geolume::io::writeRaw16(raw, g, g, codes.data(), nullptr, &writer_));
+  std::string error;
+  const bool rawOk = geolume::io::writeRaw16(raw, g, g, codes.data(), &error, &writer_);
+  written(raw, rawOk, error);
   times_.back().writeSeconds += secondsSince(start);
   png("height_16bit.png", g, 1, 16, bigEndian.data());
 
@@ -374,7 +385,9 @@ void Exporter::heightStep() {
                 g, g, static_cast<double>(terrain_.size), static_cast<double>(field_.lowest),
                 static_cast<double>(field_.highest), static_cast<double>(range));
   const std::string text = prefix_ + "height_info.txt";
-  written(text, geolume::io::writeText(text, info, nullptr, &writer_));
+  error.clear();
+  const bool textOk = geolume::io::writeText(text, info, &error, &writer_);
+  written(text, textOk, error);
   finish();
 }
 
@@ -462,6 +475,7 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
     out.report = failure + errors_;
   }
   for (const std::string& f : files_) out.report += "\n" + f;
+  out.failures = std::move(failures_);
   out.steps = std::move(times_);
   out.backgroundSyncSeconds = writer_.syncSeconds();
   return out;
@@ -480,11 +494,18 @@ int greyResolution(int exportRes) {
 ExportRun runTextureExport(INode* node, Texmap* map, const std::string& folder, TimeValue t,
                            const ExportLimits& limits) {
   TerrainObject* terrain = terrainOfNode(node);
-  if (!terrain) return {"ERROR: not a OrvashelTerrain", {}};
+  if (!terrain) return {"ERROR: not a OrvashelTerrain", {}, 0.0, {}};
   if (!map || map->ClassID() != kTerrainMapClassId)
-    return {"ERROR: no terrain material - press Make terrain material first", {}};
-  if (folder.empty()) return {"ERROR: no folder", {}};
-  return Exporter(*terrain, *static_cast<TerrainMap*>(map), t, limits).run(*node, folder);
+    return {"ERROR: no terrain material - press Make terrain material first", {}, 0.0, {}};
+  if (folder.empty()) return {"ERROR: no folder", {}, 0.0, {}};
+  ExportRun run = Exporter(*terrain, *static_cast<TerrainMap*>(map), t, limits).run(*node, folder);
+  lastExportFailures() = {terrain, run.failures};
+  return run;
+}
+
+ExportFailures& lastExportFailures() {
+  static ExportFailures failures;
+  return failures;
 }
 
 }  // namespace tools
