@@ -17,6 +17,7 @@
 #include "solver/droplets.h"
 
 #include <atomic>
+#include <cassert>
 #include <memory>
 
 #include "solver/parallel_threshold.h"
@@ -236,6 +237,7 @@ class ParkedDroplets {
 
 uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
   if (count <= 0) return 0;
+  assert(grid.n == c.n && grid.height && grid.dropFlow);
   const int tiles = (grid.n + (1 << kTileShift) - 1) >> kTileShift;
   const std::unique_ptr<TileLock[]> locks(new TileLock[static_cast<size_t>(tiles) * tiles]);
   trn::DropBrush brush;

@@ -1,8 +1,12 @@
 // Particle (droplet) erosion: independent droplets start at hashed random cells, roll downhill
 // with inertia in a rescaled height space, pick up sediment with a round brush where they run
-// down with spare capacity and drop it where they slow or climb. PCG RXS-M-XS random numbers.
+// down with spare capacity and drop it where they slow or climb. After Beyer, "Implementation
+// of a method for hydraulic erosion" (bachelor's thesis, TU Munich 2015). PCG RXS-M-XS random
+// numbers (O'Neill, "PCG: A Family of Simple Fast Space-Efficient Statistically Good Algorithms
+// for Random Number Generation", 2014).
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
@@ -159,8 +163,8 @@ TRN_HD inline bool claimCells(Cells& cells, int x0, int y0, int x1, int y1) {
 
 // Makes the writes of one step; false, with nothing written, when the writer refused the claim.
 template <typename Cells>
-TRN_HD inline bool writeStep(const StepWrite& wr, const Grid& g, const DropC& c,
-                             const DropBrush& b, Cells& cells) {
+TRN_HD inline bool writeStep(const StepWrite& wr, const Grid& g, const DropC& c, const DropBrush& b,
+                             Cells& cells) {
   const int n = g.n;
   const float hs = c.heightScale;
   const int ix = wr.ix, iy = wr.iy;
@@ -265,8 +269,11 @@ TRN_HD inline bool dropContinue(DropState& st, const Grid& g, const DropC& c, co
     return false;
   };
 
+  // A brush that fits the grid; the four cells the droplet reads lie inside it.
+  assert(radius >= 1 && radius <= kMaxDropRadius && n >= 4);
   uint32_t step = first;
   for (; step < static_cast<uint32_t>(c.steps); ++step) {
+    assert(px >= 1.0f && py >= 1.0f && px < edge && py < edge);
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
     const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
     const int i = ix + iy * n;

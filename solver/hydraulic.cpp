@@ -6,6 +6,7 @@
 #include "solver/hydraulic.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "solver/pass_sequence.h"
@@ -83,6 +84,7 @@ void runAdvectPass(const Grid& grid, const trn::GenC& g, const EroC& e) {
 
 void runHydraulicIterations(Grid& grid, const trn::GenC& g, const EroC& e, int count,
                             const SolveProgress* progress) {
+  assert(count >= 0 && grid.height != grid.heightAlt && grid.water != grid.waterAlt);
   // Pass 3k is iteration k's flux, 3k + 1 its water and erode, 3k + 2 its advection, which
   // follows the iteration's height swap: the grid of pass p has had p / 3 swaps, one more for
   // the advection.

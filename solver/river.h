@@ -3,6 +3,7 @@
 // down towards the bed of its nearest segment, fully in the channel and smoothly on the banks.
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +47,7 @@ TRN_HD inline void riverCarve(int i, const Grid& g, const GenC& gc, float best, 
 // a polyline (fewer than two points) it only writes riverMask = 0.
 TRN_HD inline void riverCell(int x, int y, const Grid& g, const GenC& gc, const EroC&) {
   const int i = x + y * g.n;
+  assert(g.riverCount < 2 || g.riverPoints);
   if (g.riverCount < 2) {
     g.riverMask[i] = 0.0f;
     return;

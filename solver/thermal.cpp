@@ -4,6 +4,7 @@
 #include "solver/thermal.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "solver/pass_sequence.h"
@@ -36,6 +37,7 @@ TRN_CPU_CLONES void smoothRow(const Grid& g, int y) {
 
 void runThermalIterations(Grid& grid, const trn::GenC&, const EroC& e, int count,
                           const SolveProgress* progress) {
+  assert(count >= 0 && grid.height != grid.heightAlt && e.talusTan >= 0.0f);
   // Passes 2k and 2k + 1 are iteration k's kTOut and kTIn, on the grid after k swaps.
   const trn::HeightSwaps swaps(grid);
   trn::runPassSequence(
