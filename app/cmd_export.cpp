@@ -1,10 +1,10 @@
 // geolume export DIR: the terrain's texture set written into DIR through the tools interface's
 // exportTextures, as the Tools rollout's export script calls it (making the terrain material
 // first when the scene has none; with exportApply on, the baked set becomes the terrain's
-// material in the saved scene). The host's progress bar shows on stderr and Ctrl-C presses its
-// cancel button; the report goes to stdout, then every file written and each write failure with
-// its reason (--json: one object). Exit 0 for "OK", 1 for a cancelled export or a file that could
-// not be written, 2 for "ERROR:".
+// material in the saved scene). The host's progress bar shows on stderr and a first Ctrl-C or
+// SIGTERM presses its cancel button; the report goes to stdout, then every file written and each
+// write failure with its reason (--json: one object). Exit 0 for "OK", 1 for a cancelled export
+// or a file that could not be written, 2 for "ERROR:".
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/baked_material.h"
+#include "app/cancel_signals.h"
 #include "app/cli_common.h"
 #include "app/engine_export.h"
 #include "app/terminal_progress.h"
@@ -26,6 +27,7 @@ namespace {
 
 std::string gFolder;
 EngineExportOptions gEngine;
+EngineExportGiven gEngineGiven;
 bool gJson = false;
 
 bool startsWith(const std::string& s, const char* head) {
@@ -77,6 +79,9 @@ int runExport(const GlobalOptions& options) {
     TerminalProgress progress(options.quiet);
     report = std::get<std::string>(callTools("exportTextures", {s.node, s.material, gFolder}));
   }
+  // A signal that pressed cancel after the export's last look at the button: the files are
+  // written, but what was asked was to stop, so nothing more is made and the report says so.
+  if (cancelSignalSeen() && startsWith(report, "OK ")) report.replace(0, 2, "CANCELLED after");
   int code = exitCodeOf(report);
   std::vector<std::string> files = reportFiles(report), failures;
   if (ExportHeightsInterface* heights = exportHeightsInterface())
@@ -84,7 +89,9 @@ int runExport(const GlobalOptions& options) {
   std::string ownFailure;
   if (code == kExitOk) {
     try {
-      writeEngineOutputs(s, gFolder, report, gEngine, files);
+      // A settings file's recorded export options replay what the command line leaves out.
+      writeEngineOutputs(s, gFolder, report,
+                         replayedOptions(gEngine, gEngineGiven, s.recordedExport), files);
     } catch (const CommandError& e) {
       ownFailure = e.what();
       failures.push_back(ownFailure);
@@ -97,6 +104,8 @@ int runExport(const GlobalOptions& options) {
     if (apply && s.params->GetInt(apply->id, 0) != 0) applyBakedSet(s, files);
     closeTerrainSession(options);
   }
+  // From here on the report stands: a signal now comes after the work it would stop.
+  holdCancelSignals();
   printOutcome(report, files, failures, code);
   // The report is the result; stderr says in one line why the exit code is not 0.
   const std::string first = report.substr(0, report.find('\n'));
@@ -114,7 +123,7 @@ int runExport(const GlobalOptions& options) {
 CommandRun setupExport(CLI::App& command) {
   command.add_option("DIR", gFolder, "Folder to write the texture set into (made when missing)")
       ->required();
-  addEngineExportOptions(command, gEngine);
+  gEngineGiven = addEngineExportOptions(command, gEngine);
   command.add_flag("--json", gJson,
                    "Print {result, report, files, failures, exitCode} as one JSON object instead");
   command.footer(
