@@ -16,6 +16,8 @@
 // they are written. One thread never finds a tile taken: its droplets run in order, unparked.
 #include "solver/droplets.h"
 
+#include <omp.h>
+
 #include <atomic>
 #include <memory>
 
@@ -232,9 +234,30 @@ class ParkedDroplets {
   int count_ = 0;
 };
 
+// The writer of a team of one thread: its droplets run in order and nothing else writes the
+// grid, so no tile needs a lock and no claim is ever refused.
+struct OwnCells {
+  void expect(int, int) {}
+  void claim(int, int, int, int) {}
+  void finish() {}
+  void add(float* p, float v) { *p += v; }
+};
+
+// The first step of a droplet starts cold on a random cell: fetches the cells of droplet k's
+// start (and its tile's lock, through expect) while the droplet before it runs.
+template <typename Cells>
+void prefetchStart(const trn::Grid& grid, const trn::DropC& c, int64_t k, Cells& cells) {
+  const trn::DropStart next = trn::dropStart(static_cast<uint32_t>(k), grid.n, c);
+  const int x = static_cast<int>(next.px), y = static_cast<int>(next.py);
+  cells.expect(x, y);
+  trn::prefetchForWrite(grid.height + x + y * grid.n);
+  trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
+  trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
+}
+
 }  // namespace
 
-uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
+TRN_CPU_CLONES uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
   if (count <= 0) return 0;
   const int tiles = (grid.n + (1 << kTileShift) - 1) >> kTileShift;
   const std::unique_ptr<TileLock[]> locks(new TileLock[static_cast<size_t>(tiles) * tiles]);
@@ -244,23 +267,24 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   std::atomic<int> sleeps{0};  // waits of this run that went to sleep
 #pragma omp parallel reduction(+ : steps) if (grid.n >= trn::kMinParallelRows)
   {
-    trn::joinTeamSlice();
-    TileLockedCells cells(locks.get(), tiles, sleeps);
-    ParkedDroplets parked;
+    if (omp_get_num_threads() == 1) {
+      OwnCells cells;
+      for (int64_t k = 0; k < count; ++k) {
+        prefetchStart(grid, c, k + 1, cells);
+        steps += trn::dropRunWith(static_cast<uint32_t>(k), grid, c, brush, cells);
+      }
+    } else {
+      trn::joinTeamSlice();
+      TileLockedCells cells(locks.get(), tiles, sleeps);
+      ParkedDroplets parked;
 #pragma omp for schedule(dynamic, 64) nowait
-    for (int64_t k = 0; k < count; ++k) {
-      // The first step of a droplet starts cold on a random cell: fetch the next droplet's
-      // cells and tile lock while this one runs.
-      const trn::DropStart next = trn::dropStart(static_cast<uint32_t>(k + 1), grid.n, c);
-      const int x = static_cast<int>(next.px), y = static_cast<int>(next.py);
-      cells.expect(x, y);
-      trn::prefetchForWrite(grid.height + x + y * grid.n);
-      trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
-      trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
-      steps +=
-          parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush, cells);
+      for (int64_t k = 0; k < count; ++k) {
+        prefetchStart(grid, c, k + 1, cells);
+        steps +=
+            parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush, cells);
+      }
+      steps += parked.drain(grid, c, brush, cells);
     }
-    steps += parked.drain(grid, c, brush, cells);
   }
   return steps;
 }
