@@ -410,7 +410,8 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 }  // namespace trn
 
 // Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024; one thread,
-// in droplet order, below kMinParallelRows rows). Each step's adds are made under locks of the
+// in droplet order, below kMinParallelRows rows or on a team of one, with the bits of the
+// droplets run one after another). Each step's adds are made under locks of the
 // 16 x 16 tiles its cells lie in, kept while the droplet stays on them (a locked operation only
 // when it moves onto another tile instead of one per cell; adds stay atomic with respect to each
 // other); a droplet whose tiles are taken waits parked while its thread runs others. Returns the
