@@ -15,7 +15,9 @@ namespace {
 
 bool attempt(const std::string& path, const WriteFill& fill, std::string* error) {
   try {
-    writeFileAtomic(path, fill);
+    // These are files of a set in a folder the program names itself: a link planted at one of
+    // the names is replaced, never written through.
+    writeFileAtomic(path, fill, randomNameBits, FinalLink::kReplace);
     return true;
   } catch (const WriteError& e) {
     if (error) *error = e.what();

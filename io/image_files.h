@@ -1,6 +1,7 @@
 // The texture files of an export: PNG images from packed pixel buffers, raw 16-bit height
-// files and small text files. Each is written whole or not at all (io/atomic_write.h); a failure
-// is reported as "cannot write '<path>': <reason>".
+// files and small text files. Each is written whole or not at all (io/atomic_write.h), in place
+// of a symbolic link at its name rather than through it; a failure is reported as "cannot write
+// '<path>': <reason>".
 #pragma once
 
 #include <cstdint>
