@@ -4,6 +4,7 @@
 // lists the export's files in report order, then the extra files.
 #include "app/engine_export.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -215,7 +216,10 @@ EngineExportOptions replayedOptions(const EngineExportOptions& options,
 
 void removeOldManifest(const TerrainSession& session, const std::string& folder) {
   const std::string path = manifestPath(io::filePrefix(folder, session.node->GetName()));
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+  struct stat st;
+  // Nothing there (or no folder yet): nothing to remove.
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (::unlink(path.c_str()) != 0)
     throw CommandError("cannot remove the old manifest '" + path + "': " + std::strerror(errno));
 }
 
