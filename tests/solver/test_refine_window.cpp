@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "solver/generation.h"
@@ -13,26 +12,21 @@
 
 namespace {
 
-std::vector<float> coarseField(int n, float (*f)(int, int)) {
-  std::vector<float> v(static_cast<size_t>(n) * n);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) v[x + y * n] = f(x, y);
-  return v;
-}
+using trn::testing::fieldOf;
 
 bool sameBits(float a, float b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return trn::testing::sameBits(&a, &b, 1);
 }
 
 TEST(RefineWindow, InnerCellsEqualTheWholeGridsByteForByte) {
   const int nc = 25, nf = 129;  // (nf - 1)/40 >= 3: ridged detail where the coarse grid is steep
   // Steep enough in places for the ridged octaves and the fine settling to move material.
   const std::vector<float> h =
-      coarseField(nc, [](int x, int y) { return 6.0f * std::sin(0.9f * x) * std::cos(0.5f * y); });
-  const std::vector<float> w = coarseField(nc, [](int x, int y) { return 0.1f * ((x + y) % 5); });
-  const std::vector<float> c = coarseField(nc, [](int x, int y) { return 0.02f * (x - y); });
-  const std::vector<float> r = coarseField(nc, [](int x, int) { return x > 12 ? 1.0f : 0.0f; });
-  const std::vector<float> f = coarseField(nc, [](int x, int y) { return float((x * y) % 3); });
+      fieldOf(nc, [](int x, int y) { return 6.0f * std::sin(0.9f * x) * std::cos(0.5f * y); });
+  const std::vector<float> w = fieldOf(nc, [](int x, int y) { return 0.1f * ((x + y) % 5); });
+  const std::vector<float> c = fieldOf(nc, [](int x, int y) { return 0.02f * (x - y); });
+  const std::vector<float> r = fieldOf(nc, [](int x, int) { return x > 12 ? 1.0f : 0.0f; });
+  const std::vector<float> f = fieldOf(nc, [](int x, int y) { return float((x * y) % 3); });
   const CoarseFields cf{nc, h.data(), w.data(), c.data(), r.data(), f.data()};
   struct Case {
     int x0, y0, side, erosion;
@@ -87,7 +81,7 @@ TEST(RefineWindow, ACutSideDiffersWhereTheSettlingReaches) {
   // (so the halo a world plans is needed).
   const int nc = 25, nf = 129;
   const std::vector<float> h =
-      coarseField(nc, [](int x, int y) { return 9.0f * std::sin(1.1f * x + 0.4f * y); });
+      fieldOf(nc, [](int x, int y) { return 9.0f * std::sin(1.1f * x + 0.4f * y); });
   const std::vector<float> z(size_t(nc) * nc, 0.0f);
   const CoarseFields cf{nc, h.data(), z.data(), z.data(), z.data(), z.data()};
   SolveSettings s = trn::testing::defaultSettings(nc);
