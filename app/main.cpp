@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/cancel_signals.h"
 #include "app/cli_common.h"
 #include "host/file_output.h"
 #include "host/omp_team.h"
@@ -37,6 +38,7 @@ struct GivenOptions {
   CLI::Option* save = nullptr;
   CLI::Option* river = nullptr;
   CLI::Option* settings = nullptr;
+  CLI::Option* preset = nullptr;
   CLI::Option* name = nullptr;
 };
 
@@ -54,6 +56,10 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
       "--settings", o.settings,
       "Apply the parameters of an export manifest or of {\"terrain\": {...}, \"material\": "
       "{...}} before the --set options");
+  given.preset = app.add_option(
+      "--preset", o.preset,
+      "Start from a named settings file (presets/NAME.json, e.g. alpine, rolling-hills, "
+      "canyon-mesa, desert-dunes, volcano, river-valley) before --settings and --set");
   given.river =
       app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
   given.name = app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
@@ -104,6 +110,9 @@ const ParsedCommand* takeCommandLine(CLI::App& app, const std::vector<ParsedComm
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, so no moment of the command is left to the default action (dying with temporaries).
+  geolume::installCancelSignals();
+  geolume::holdForTestAt("start");
   // Files the host writes for the plug-in (bitmap output) appear whole or not at all.
   setHostFileOutput([](const std::string& path, const HostFileFill& fill) {
     geolume::io::writeFileAtomic(path, fill);
@@ -144,6 +153,7 @@ int main(int argc, char** argv) {
     needsText(given.scene, options.scene, "a scene file name");
     needsText(given.save, options.save, "a file name");
     needsText(given.settings, options.settings, "a JSON file name");
+    needsText(given.preset, options.preset, "a preset name");
     needsText(given.river, options.river, "at least two points \"X,Y;X,Y\"");
     options.nameGiven = given.name->count() > 0;
     if (options.threads > 0)
