@@ -8,13 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/baked_material.h"
 #include "app/cli_common.h"
 #include "app/engine_export.h"
+#include "app/export_report.h"
 #include "app/terminal_progress.h"
 #include "app/terrain_session.h"
-#include "app/tools_calls.h"
-#include "host/param_block.h"
 
 namespace geolume {
 
@@ -23,17 +21,17 @@ namespace {
 std::string gFolder;
 EngineExportOptions gEngine;
 
-bool startsWith(const std::string& s, const char* head) {
-  return s.rfind(head, 0) == 0;
-}
-
-int exitCodeOf(const std::string& report) {
-  if (startsWith(report, "ERROR:")) return kExitBadInput;
-  const std::string first = report.substr(0, report.find('\n'));
-  if (startsWith(report, "CANCELLED after") ||
-      first.find("  could not write ") != std::string::npos)
-    return kExitFailure;
-  return kExitOk;
+int exitCodeOf(ExportOutcome outcome) {
+  switch (outcome) {
+    case ExportOutcome::kOk:
+      return kExitOk;
+    case ExportOutcome::kRefused:
+      return kExitBadInput;
+    case ExportOutcome::kCancelled:
+    case ExportOutcome::kWriteFailed:
+      return kExitFailure;
+  }
+  return kExitFailure;
 }
 
 int runExport(const GlobalOptions& options) {
@@ -42,25 +40,24 @@ int runExport(const GlobalOptions& options) {
   std::string report;
   {
     TerminalProgress progress(options.quiet);
-    report = std::get<std::string>(callTools("exportTextures", {s.node, s.material, gFolder}));
+    report = exportTextureSet(s, gFolder);
   }
-  const int code = exitCodeOf(report);
+  const ExportOutcome outcome = exportOutcome(report);
+  const int code = exitCodeOf(outcome);
   if (code == kExitOk) {
-    writeEngineOutputs(s, gFolder, report, gEngine);
     // With exportApply on, the saved scene keeps the baked set as the terrain's material.
-    const ParamDef* apply = s.params->GetDesc()->FindParam("exportApply");
-    if (apply && s.params->GetInt(apply->id, 0) != 0) applyBakedSet(s, report);
+    finishTextureExport(s, gFolder, report, gEngine);
     closeTerrainSession(options);
   }
   std::printf("%s\n", report.c_str());
   std::fflush(stdout);
   // The report is the result; stderr says in one line why the exit code is not 0.
-  const std::string first = report.substr(0, report.find('\n'));
-  if (code == kExitBadInput)
+  const std::string first = exportReportHead(report);
+  if (outcome == ExportOutcome::kRefused)
     reportError(first.substr(first.find(' ') + 1));  // the text after "ERROR:"
-  else if (startsWith(first, "CANCELLED after"))
+  else if (outcome == ExportOutcome::kCancelled)
     reportError("the export was cancelled");
-  else if (code != kExitOk)
+  else if (outcome == ExportOutcome::kWriteFailed)
     reportError("some files could not be written (see the report)");
   return code;
 }

@@ -1,20 +1,14 @@
 // geolume preview FILE.png [--size S]: the terrain material's colour over the whole terrain as an
-// 8-bit sRGB picture, row 0 at the terrain's maximum Y. Rows are evaluated in parallel after the
-// map was updated once here: a whole row a call through the plug-in's material-rows interface, or
-// texel by texel through bake shade contexts for a map that interface does not shade.
-#include <omp.h>
-
+// 8-bit sRGB picture, row 0 at the terrain's maximum Y, after the map was updated once here.
 #include <CLI/CLI.hpp>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/cli_common.h"
+#include "app/material_preview.h"
 #include "app/terrain_session.h"
-#include "common/bake_sc.h"
-#include "common/material_rows_api.h"
 #include "host/png_image.h"
 #include "host/simple_object.h"
 #include "host/texmap.h"
@@ -30,14 +24,6 @@ struct PreviewOptions {
 };
 PreviewOptions gPreview;
 
-// Linear 0..1 to an sRGB-encoded byte.
-uint8_t srgbByte(float linear) {
-  const float x = linear < 0.0f ? 0.0f : (linear > 1.0f ? 1.0f : linear);
-  const float e = x <= 0.0031308f ? 12.92f * x : 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
-  const float c = e < 0.0f ? 0.0f : (e > 1.0f ? 1.0f : e);
-  return static_cast<uint8_t>(c * 255.0f + 0.5f);
-}
-
 int runPreview(const GlobalOptions& options) {
   const int n = gPreview.size;
   SessionGuard guard;
@@ -46,26 +32,7 @@ int runPreview(const GlobalOptions& options) {
   Texmap* map = s.material;
   Interval valid = Interval::Forever();
   map->Update(0, valid);
-  std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 3);
-  MaterialRowsInterface* rows = materialRowsInterface();
-#pragma omp parallel
-  {
-    std::vector<AColor> row(n);
-#pragma omp for schedule(dynamic, 8)
-    for (int i = 0; i < n; ++i) {
-      if (!rows || !rows->evalRow(map, 0, i, n, row.data()))
-        for (int j = 0; j < n; ++j) {
-          BakeSC sc = BakeSC::texel(0, j, i, n);
-          row[j] = map->EvalColor(sc);
-        }
-      for (int j = 0; j < n; ++j) {
-        uint8_t* p = &pixels[(static_cast<size_t>(i) * n + j) * 3];
-        p[0] = srgbByte(row[j].r);
-        p[1] = srgbByte(row[j].g);
-        p[2] = srgbByte(row[j].b);
-      }
-    }
-  }
+  const std::vector<uint8_t> pixels = materialPreviewPixels(map, n);
   std::vector<uint8_t> png;
   std::string error;
   if (!encodePng8(n, n, 3, pixels.data(), png, &error)) throw CommandError(error);

@@ -86,22 +86,6 @@ void applyRiver(const std::string& polyline, TerrainSession& s) {
     throw CommandError("the river spline could not be picked");
 }
 
-void applySets(const std::vector<std::string>& sets, TerrainSession& s) {
-  for (const SetAssignment& a : parseSetAssignments(sets)) {
-    if (a.group == "material" && s.materialParams) {
-      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
-      continue;
-    }
-    if (a.group == "scatter" && s.scatterParams) {
-      setParameterFromText(*s.scatterParams, a.name, a.value, a.key());
-      continue;
-    }
-    if (a.group != "terrain")
-      throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
-    setParameterFromText(*s.params, a.name, a.value, a.key());
-  }
-}
-
 // --deterministic: reproducible droplets for every terrain of the scene (other nodes are left
 // alone).
 void makeDeterministic(const Scene& scene) {
@@ -172,9 +156,25 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
   if (!ok) throw InputError("--set " + key + ": the value was refused");
 }
 
+void applySetOptions(const std::vector<std::string>& sets, TerrainSession& s) {
+  for (const SetAssignment& a : parseSetAssignments(sets)) {
+    if (a.group == "material" && s.materialParams) {
+      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
+      continue;
+    }
+    if (a.group == "scatter" && s.scatterParams) {
+      setParameterFromText(*s.scatterParams, a.name, a.value, a.key());
+      continue;
+    }
+    if (a.group != "terrain")
+      throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
+    setParameterFromText(*s.params, a.name, a.value, a.key());
+  }
+}
+
 TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial,
                                   bool withScatter) {
-  loadPluginModule(defaultModulePath());
+  ensurePluginModule();
   // Long solves show how they go on stderr (not under --quiet).
   if (!options.quiet)
     if (TerrainDataInterface* data = terrainDataInterface())
@@ -217,9 +217,9 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   // values apply only to commands that work with the material.
   SettingsFile settings;
   if (!options.settings.empty()) settings = readSettingsFile(options.settings);
-  applySets(settings.terrainSets, s);
-  if (s.materialParams) applySets(settings.materialSets, s);
-  applySets(options.sets, s);
+  applySetOptions(settings.terrainSets, s);
+  if (s.materialParams) applySetOptions(settings.materialSets, s);
+  applySetOptions(options.sets, s);
   s.river = options.river.empty() ? settings.river : options.river;
   applyRiver(s.river, s);
   if (options.deterministic || settings.deterministic) makeDeterministic(scene);

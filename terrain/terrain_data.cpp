@@ -2,6 +2,7 @@
 // interfaces while the plug-in is loaded. It offers no script functions; host applications call
 // its operations directly.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "common/material_output.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-void describe(const SolveSettings& s, const SolveResult& r, TerrainSolveFields& out) {
+void describe(const SolveSettings& s, const SolveResult& r, const MaskGrids& m,
+              TerrainSolveFields& out) {
   out.resolution = r.resolution;
   out.device.assign(r.device, strnlen(r.device, sizeof r.device));
   out.onGpu = r.onGpu;
@@ -29,6 +31,12 @@ void describe(const SolveSettings& s, const SolveResult& r, TerrainSolveFields& 
   out.heightChange = r.heightChange.data();
   out.riverMask = r.riverMask.data();
   out.dropFlow = r.dropFlow.data();
+  out.wetness = m.wetness.data();
+  out.deposition = m.deposition.data();
+  out.flow = m.flow.data();
+  out.cavity = m.cavity.data();
+  out.ridges = m.ridges.data();
+  out.talus = m.talus.data();
 }
 
 class TerrainData : public TerrainDataInterface {
@@ -48,18 +56,26 @@ class TerrainData : public TerrainDataInterface {
       t->UpdateMesh(0);
       if (t->viewResult.resolution == 0) return false;
       if (renderResolution <= 0) {
-        describe(t->lastSettings, t->viewResult, out);
+        describe(t->lastSettings, t->viewResult, t->viewMasks, out);
+        out.owner = t->holdViewResult();
         return true;
       }
-      refinedSettings_ = t->lastSettings;
-      refinedSettings_.renderResolution = renderResolution;
-      refined_ = SolveResult();
-      t->solveRefined(refinedSettings_, refined_);
-      if (refined_.resolution == 0) return false;
-      describe(refinedSettings_, refined_, out);
+      // A refined solve belongs to its owners alone.
+      struct Refined {
+        SolveSettings settings;
+        SolveResult result;
+        MaskGrids masks;
+      };
+      auto refined = std::make_shared<Refined>();
+      refined->settings = t->lastSettings;
+      refined->settings.renderResolution = renderResolution;
+      t->solveRefined(refined->settings, refined->result);
+      if (refined->result.resolution == 0) return false;
+      deriveMaskGrids(refined->result, refined->settings.size, refined->masks);
+      describe(refined->settings, refined->result, refined->masks, out);
+      out.owner = std::move(refined);
       return true;
     } catch (const std::bad_alloc&) {
-      refined_ = SolveResult();
       return false;
     }
   }
@@ -154,9 +170,6 @@ class TerrainData : public TerrainDataInterface {
 
  private:
   SolveProgress progress_;
-  // The last refined solve, kept for the caller until the next call.
-  SolveSettings refinedSettings_;
-  SolveResult refined_;
 };
 
 TerrainData& terrainData() {
