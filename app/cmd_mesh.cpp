@@ -131,6 +131,7 @@ int runMesh(const GlobalOptions& options) {
                   gMesh.out.c_str());
   }
   reportProgress(options, line);
+  solve = TerrainSolveFields();  // its owner lives in the module, which goes with the session
   closeTerrainSession(options);
   return kExitOk;
 }

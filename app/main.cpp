@@ -50,7 +50,8 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
   given.river =
       app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
   app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
-  app.add_option("--threads", o.threads, "OpenMP thread count")->check(CLI::Range(1, geolume::maxThreadCount()));
+  app.add_option("--threads", o.threads, "OpenMP thread count")
+      ->check(CLI::Range(1, geolume::maxThreadCount()));
   app.add_flag("--deterministic", o.deterministic,
                "Reproducible droplets: the same bytes on any thread count and any run (for every "
                "terrain of the scene)");

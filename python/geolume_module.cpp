@@ -180,9 +180,7 @@ class Terrain {
   Terrain(const Terrain&) = delete;
   Terrain& operator=(const Terrain&) = delete;
 
-  std::string name() {
-    return node()->GetName();
-  }
+  std::string name() { return node()->GetName(); }
 
   void set(const py::kwargs& params) {
     node();
@@ -259,8 +257,8 @@ class Terrain {
     out["faces"] =
         view(flat->indices.data(), {nf, 3}, {3 * py::ssize_t(sizeof(uint32_t)), 4}, base);
     out["normals"] = view(&flat->normals.data()->x, {nv, 3}, {kPoint, kFloat}, base);
-    out["uv"] = view(&flat->uvs.data()->x, {py::ssize_t(flat->uvs.size()), 2}, {kPoint, kFloat},
-                     base);
+    out["uv"] =
+        view(&flat->uvs.data()->x, {py::ssize_t(flat->uvs.size()), 2}, {kPoint, kFloat}, base);
     out["colors"] = view(&flat->colours.data()->x, {py::ssize_t(flat->colours.size()), 3},
                          {kPoint, kFloat}, base);
     out["materials"] = view(flat->materials.data(), {nf}, {py::ssize_t(sizeof(uint16_t))}, base);
@@ -342,7 +340,8 @@ class Terrain {
   void save(const std::string& path) {
     node();
     std::string error;
-    if (!saveSceneFile(path, &error)) throw InputError("cannot save scene '" + path + "': " + error);
+    if (!saveSceneFile(path, &error))
+      throw InputError("cannot save scene '" + path + "': " + error);
   }
 
  private:

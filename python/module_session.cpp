@@ -37,9 +37,8 @@ std::string pluginPath() {
 void ensurePlugin() {
   if (!theClassDirectory().modules().empty()) return;
   // Files the host writes for the plug-in (bitmap output) appear whole or not at all.
-  setHostFileOutput([](const std::string& path, const HostFileFill& fill) {
-    io::writeFileAtomic(path, fill);
-  });
+  setHostFileOutput(
+      [](const std::string& path, const HostFileFill& fill) { io::writeFileAtomic(path, fill); });
   loadPluginModule(pluginPath());
   // The default team as the program takes it (the CPUs this process may use).
   host::fitOmpTeamToUsableCpus();
