@@ -48,7 +48,11 @@ struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes "geolume: error: <message>" as one line to stderr.
+// text as one line that nothing cuts short: line breaks become spaces and other control
+// characters (a NUL among them) \xNN. For text from files quoted in messages.
+std::string printableText(const std::string& text);
+
+// Writes "geolume: error: <message>" as one line (printableText) to stderr.
 void reportError(const std::string& message);
 
 // Writes "geolume: warning: <message>" as one line to stderr (also under --quiet: it says the

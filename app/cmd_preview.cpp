@@ -1,5 +1,6 @@
-// geolume preview FILE.png [--size S]: the terrain material's colour over the whole terrain as an
-// 8-bit sRGB picture, row 0 at the terrain's maximum Y, after the map was updated once here.
+// geolume preview FILE.png [--size S] [--flat]: the terrain material's colour over the whole
+// terrain as an 8-bit sRGB picture, row 0 at the terrain's maximum Y, hillshaded from the export's
+// height field unless --flat, after the map was updated once here (app/material_preview.h).
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <string>
@@ -21,7 +22,9 @@ namespace {
 struct PreviewOptions {
   std::string out;
   int size = 1024;
+  bool flat = false;
 };
+
 PreviewOptions gPreview;
 
 int runPreview(const GlobalOptions& options) {
@@ -32,7 +35,8 @@ int runPreview(const GlobalOptions& options) {
   Texmap* map = s.material;
   Interval valid = Interval::Forever();
   map->Update(0, valid);
-  const std::vector<uint8_t> pixels = materialPreviewPixels(map, n);
+  const std::vector<float> shade = gPreview.flat ? std::vector<float>() : previewShadeFactors(s, n);
+  const std::vector<uint8_t> pixels = materialPreviewPixels(map, n, shade);
   std::vector<uint8_t> png;
   std::string error;
   if (!encodePng8(n, n, 3, pixels.data(), png, &error)) throw CommandError(error);
@@ -53,6 +57,9 @@ CommandRun setupPreview(CLI::App& command) {
   command.add_option("FILE", gPreview.out, "PNG file to write")->required();
   command.add_option("--size", gPreview.size, "Edge length in pixels (default 1024)")
       ->check(CLI::Range(1, 16384));
+  command.add_flag("--flat", gPreview.flat,
+                   "The material's colour alone, without the hillshade (light from the north-west, "
+                   "45 degrees up)");
   return &runPreview;
 }
 

@@ -1,15 +1,26 @@
-// Material preview pixels (linear colours from the map, sRGB-encoded to bytes) and samples.
+// Material preview pixels (linear colours from the map, hillshaded, sRGB-encoded to bytes) and
+// samples.
 #include "app/material_preview.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/cli_common.h"
+#include "app/hillshade.h"
+#include "app/terrain_session.h"
 #include "common/bake_sc.h"
+#include "common/export_heights_api.h"
 #include "common/material_rows_api.h"
+#include "common/terrain_data_api.h"
 #include "host/texmap.h"
 
 namespace geolume {
 
 namespace {
+
+// The hillshade's height field has at most this many cells a side (64 MiB of floats); a larger
+// picture takes its slopes from the field's bilinear surface.
+constexpr int kMaxShadeCells = 4096;
 
 // Linear 0..1 to an sRGB-encoded byte.
 uint8_t srgbByte(float linear) {
@@ -21,7 +32,21 @@ uint8_t srgbByte(float linear) {
 
 }  // namespace
 
-std::vector<uint8_t> materialPreviewPixels(Texmap* map, int n) {
+std::vector<float> previewShadeFactors(const TerrainSession& s, int n) {
+  ExportHeightsInterface* heights = exportHeightsInterface();
+  TerrainDataInterface* data = terrainDataInterface();
+  TerrainStatusFields status;
+  if (!heights || !data || !data->statusFields(s.node, status))
+    throw CommandError("the terrain's heights cannot be read for the hillshade");
+  const int g = std::min(n, kMaxShadeCells) + 1;
+  std::vector<float> field;
+  float lowest = 0.0f, highest = 0.0f;
+  if (!heights->sampleHeights(s.node, g, field, lowest, highest))
+    throw CommandError("the terrain's heights cannot be read for the hillshade");
+  return hillshadeFactors(field, g, float(status.size / double(g - 1)), n);
+}
+
+std::vector<uint8_t> materialPreviewPixels(Texmap* map, int n, const std::vector<float>& shade) {
   std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 3);
   MaterialRowsInterface* rows = materialRowsInterface();
 #pragma omp parallel
@@ -33,6 +58,13 @@ std::vector<uint8_t> materialPreviewPixels(Texmap* map, int n) {
         for (int j = 0; j < n; ++j) {
           BakeSC sc = BakeSC::texel(0, j, i, n);
           row[j] = map->EvalColor(sc);
+        }
+      if (!shade.empty())
+        for (int j = 0; j < n; ++j) {
+          const float f = shade[static_cast<size_t>(i) * n + j];
+          row[j].r *= f;
+          row[j].g *= f;
+          row[j].b *= f;
         }
       for (int j = 0; j < n; ++j) {
         uint8_t* p = &pixels[(static_cast<size_t>(i) * n + j) * 3];

@@ -1,34 +1,61 @@
-// The file is parsed whole with nlohmann::json; the values become --set texts through the one
+// The file is parsed whole with nlohmann::json after a scan of its nesting depth (the parser and
+// the value's destructor recurse per level); the values become --set texts through the one
 // conversion the manifest's parameter lists are written with (app/param_values.h).
 #include "app/settings_file.h"
 
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "app/cli_common.h"
 #include "app/param_values.h"
+#include "host/input_file.h"
 
 namespace geolume {
 
 namespace {
 
-constexpr std::streamoff kMaxBytes = 16 << 20;
+constexpr size_t kMaxBytes = size_t(16) << 20;
+// The manifest layout this program writes and reads.
+constexpr int kManifestVersion = 1;
+
+// The deepest nesting of arrays and objects in text, counting brackets outside strings; stops
+// counting once past limit.
+int nestingDepth(const std::string& text, int limit) {
+  int depth = 0, deepest = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+      if (deepest > limit) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
 
 }  // namespace
 
-SettingsFile readSettingsFile(const std::string& path) {
-  const std::string where = "--settings '" + path + "'";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError(where + ": cannot be read");
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || size > kMaxBytes)
-    throw InputError(where + ": not a settings file of at most 16 MiB");
-  in.seekg(0);
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+SettingsFile parseSettingsText(const std::string& text, const std::string& where) {
+  if (nestingDepth(text, kMaxSettingsDepth) > kMaxSettingsDepth)
+    throw InputError(where + ": nested deeper than " + std::to_string(kMaxSettingsDepth) +
+                     " levels");
   const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) throw InputError(where + ": not a JSON object");
+  if (j.contains("manifestVersion")) {
+    const nlohmann::json& v = j["manifestVersion"];
+    if (!v.is_number_integer() || v.get<long long>() != kManifestVersion)
+      throw InputError(where + ": manifestVersion " + v.dump() + " is not " +
+                       std::to_string(kManifestVersion) + ", the version this program reads");
+  }
   SettingsFile s;
   s.terrainSets = assignmentsOf(j.value("terrain", nlohmann::json()), "terrain", where);
   s.materialSets = assignmentsOf(j.value("material", nlohmann::json()), "material", where);
@@ -49,6 +76,14 @@ SettingsFile readSettingsFile(const std::string& path) {
     s.deterministic = mode->get<bool>();
   }
   return s;
+}
+
+SettingsFile readSettingsFile(const std::string& path) {
+  const std::string where = "--settings '" + path + "'";
+  std::string text, reason;
+  if (!host::readInputFile(path, kMaxBytes, text, reason))
+    throw InputError(where + ": cannot be read (" + reason + ")");
+  return parseSettingsText(text, where);
 }
 
 }  // namespace geolume

@@ -15,10 +15,20 @@ struct SettingsFile {
   bool deterministic = false;  // the recorded solve used reproducible droplets (--deterministic)
 };
 
-// Reads and checks path (untrusted: at most 16 MiB of JSON, an object whose "terrain" and
-// "material" members, when present, are objects of parameter values; a manifest's
-// "status": {"deterministic": true}, or a plain object's "deterministic": true, asks for
-// reproducible droplets as --deterministic does). Throws InputError.
+// JSON nested deeper than this is refused before it is parsed (a recorded manifest nests 4).
+constexpr int kMaxSettingsDepth = 64;
+
+// Checks text, the contents of a settings file (untrusted: an object nested at most
+// kMaxSettingsDepth deep whose "terrain" and "material" members, when present, are objects of
+// parameter values under names of letters, digits and underscores; a manifest's
+// "manifestVersion" must be 1; a manifest's "status": {"deterministic": true}, or a plain
+// object's "deterministic": true, asks for reproducible droplets as --deterministic does).
+// Integers keep their full 64-bit value and floats beyond float range keep theirs, so the
+// parameter's own check refuses them. Throws InputError beginning with where.
+SettingsFile parseSettingsText(const std::string& text, const std::string& where);
+
+// Reads path (a regular file of at most 16 MiB, never waited on) and parses it as above.
+// Throws InputError.
 SettingsFile readSettingsFile(const std::string& path);
 
 }  // namespace geolume

@@ -282,13 +282,14 @@ class Terrain {
     return out;
   }
 
-  py::array preview(int size) {
+  py::array preview(int size, bool flat) {
     if (size < 1 || size > 16384) throw InputError("size must be 1..16384");
     Texmap* map = updatedMaterial();
     auto pixels = std::make_shared<std::vector<uint8_t>>();
     {
       py::gil_scoped_release release;
-      *pixels = materialPreviewPixels(map, size);
+      const std::vector<float> shade = flat ? std::vector<float>() : previewShadeFactors(s_, size);
+      *pixels = materialPreviewPixels(map, size, shade);
     }
     return view(pixels->data(), {size, size, 3}, {3 * py::ssize_t(size), 3, 1},
                 ownerCapsule(pixels));
@@ -476,8 +477,9 @@ PYBIND11_MODULE(geolume, m) {
            "(a *Map parameter takes a PNG file name) and returns its values.")
       .def("shade", &Terrain::shade, py::arg("u"), py::arg("v"),
            "The material at terrain coordinates (u, v): dict r, g, b, mono (linear).")
-      .def("preview", &Terrain::preview, py::arg("size") = 256,
-           "The material's colour over the terrain: (size, size, 3) uint8 sRGB, row 0 at max Y.")
+      .def("preview", &Terrain::preview, py::arg("size") = 256, py::arg("flat") = false,
+           "The material's colour over the terrain as `geolume preview` draws it: (size, size, 3) "
+           "uint8 sRGB, row 0 at max Y, hillshaded unless flat.")
       .def("export", &Terrain::exportSet, py::arg("folder"), py::arg("profile") = "",
            py::arg("exr") = false, py::arg("tiles") = 0, py::arg("unit_scale") = 0.01,
            py::arg("progress") = py::none(),

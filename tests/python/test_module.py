@@ -174,12 +174,14 @@ def test_material_shade_and_preview_match_the_program(tmp_path):
         # The program prints each float with nine digits: enough to read back the same float.
         assert {k: np.float32(x) for k, x in got.items()} == \
             {k: np.float32(x) for k, x in want.items()}, (u, v)
-    program(*sets(params), *mat, "preview", str(tmp_path / "p.png"), "--size", "48")
-    want = np.asarray(Image.open(tmp_path / "p.png").convert("RGB"))
-    got = t.preview(48)
-    assert got.dtype == np.uint8 and got.shape == (48, 48, 3)
-    assert np.array_equal(got, want)
-    assert got.std() > 1.0
+    for flat in (False, True):
+        program(*sets(params), *mat, "preview", str(tmp_path / "p.png"), "--size", "48",
+                *(["--flat"] if flat else []))
+        want = np.asarray(Image.open(tmp_path / "p.png").convert("RGB"))
+        got = t.preview(48, flat=flat)
+        assert got.dtype == np.uint8 and got.shape == (48, 48, 3)
+        assert np.array_equal(got, want), flat
+        assert got.std() > 1.0
 
 
 # A small export: 1024 texels, no ambient occlusion.
