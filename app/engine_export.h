@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/engine_profiles.h"
 
@@ -26,9 +27,15 @@ struct EngineExportOptions {
 // Adds --exr, --profile, --tiles and --unit-scale to the export command.
 void addEngineExportOptions(CLI::App& command, EngineExportOptions& options);
 
-// After an export whose report began "OK": writes the extra files and <prefix>manifest.json
-// into folder. Throws CommandError when a file cannot be written or read back.
+// After an export whose report began "OK": writes the extra files (the detail normal map beside
+// the export's normal map, and what options ask for) and <prefix>manifest.json into folder,
+// appending each path to written as it is written (the manifest last). Throws CommandError when
+// a file cannot be written or read back; written then holds the files written before.
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
-                        const std::string& report, const EngineExportOptions& options);
+                        const std::string& report, const EngineExportOptions& options,
+                        std::vector<std::string>& written);
+
+// The paths a texture-set report lists: every line after its first.
+std::vector<std::string> reportFiles(const std::string& report);
 
 }  // namespace geolume

@@ -23,11 +23,9 @@ std::string exportTextureSet(const TerrainSession& s, const std::string& folder)
   return std::get<std::string>(callTools("exportTextures", {s.node, s.material, folder}));
 }
 
-void finishTextureExport(TerrainSession& s, const std::string& folder, const std::string& report,
-                         const EngineExportOptions& options) {
-  writeEngineOutputs(s, folder, report, options);
+void applyExportedSet(TerrainSession& s, const std::vector<std::string>& files) {
   const ParamDef* apply = s.params->GetDesc()->FindParam("exportApply");
-  if (apply && s.params->GetInt(apply->id, 0) != 0) applyBakedSet(s, report);
+  if (apply && s.params->GetInt(apply->id, 0) != 0) applyBakedSet(s, files);
 }
 
 ExportOutcome exportOutcome(const std::string& report) {

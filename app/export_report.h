@@ -1,12 +1,12 @@
 // A texture export as host applications run it: the tools interface's exportTextures, what its
 // report says about how it went (its first line is "OK ...", "CANCELLED after ..." or
 // "ERROR: ...", and a file that could not be written is listed as "  could not write ..." on it),
-// and what follows an export that went well.
+// and the baked set applied after an export that went well.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "app/engine_export.h"
 #include "app/terrain_session.h"
 
 namespace geolume {
@@ -15,10 +15,9 @@ namespace geolume {
 // report. The host's progress bar is open while it runs.
 std::string exportTextureSet(const TerrainSession& s, const std::string& folder);
 
-// After an OK export: the engine outputs and the manifest (app/engine_export.h), and with the
-// terrain's exportApply on, the baked set made the terrain's material.
-void finishTextureExport(TerrainSession& s, const std::string& folder, const std::string& report,
-                         const EngineExportOptions& options);
+// After an OK export of files (and the engine outputs): with the terrain's exportApply on, the
+// baked set becomes the terrain's material.
+void applyExportedSet(TerrainSession& s, const std::vector<std::string>& files);
 
 enum class ExportOutcome { kOk, kCancelled, kWriteFailed, kRefused };
 

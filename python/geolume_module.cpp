@@ -330,7 +330,9 @@ class Terrain {
     engine.unitScale = unitScale;
     {
       py::gil_scoped_release release;
-      finishTextureExport(s_, folder, report, engine);
+      std::vector<std::string> files = reportFiles(report);
+      writeEngineOutputs(s_, folder, report, engine, files);
+      applyExportedSet(s_, files);
     }
     std::ifstream manifest(io::filePrefix(folder, node()->GetName()) + "manifest.json");
     std::stringstream text;
