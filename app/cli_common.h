@@ -26,6 +26,7 @@ struct GlobalOptions {
   std::string settings;           // --settings FILE.json, applied before the sets
   std::string river;              // --river "X,Y;X,Y;..."
   std::string name = "Terrain";   // --name NAME
+  bool nameGiven = false;         // --name was given (a settings file's name gives way to it)
   int threads = 0;                // --threads N; 0 leaves the OpenMP default
   bool quiet = false;             // --quiet
   bool deterministic = false;     // --deterministic: reproducible droplets on every terrain

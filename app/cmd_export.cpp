@@ -24,6 +24,7 @@ namespace {
 
 std::string gFolder;
 EngineExportOptions gEngine;
+EngineExportGiven gEngineGiven;
 bool gJson = false;
 
 bool startsWith(const std::string& s, const char* head) {
@@ -86,7 +87,9 @@ int runExport(const GlobalOptions& options) {
   std::string ownFailure;
   if (code == kExitOk) {
     try {
-      writeEngineOutputs(s, gFolder, report, gEngine, files);
+      // A settings file's recorded export options replay what the command line leaves out.
+      writeEngineOutputs(s, gFolder, report,
+                         replayedOptions(gEngine, gEngineGiven, s.recordedExport), files);
     } catch (const CommandError& e) {
       ownFailure = e.what();
       failures.push_back(ownFailure);
@@ -115,7 +118,7 @@ int runExport(const GlobalOptions& options) {
 CommandRun setupExport(CLI::App& command) {
   command.add_option("DIR", gFolder, "Folder to write the texture set into (made when missing)")
       ->required();
-  addEngineExportOptions(command, gEngine);
+  gEngineGiven = addEngineExportOptions(command, gEngine);
   command.add_flag("--json", gJson,
                    "Print {result, report, files, failures, exitCode} as one JSON object instead");
   command.footer(

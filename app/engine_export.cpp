@@ -16,6 +16,7 @@
 #include "app/export_tiles.h"
 #include "app/height_exr.h"
 #include "app/param_values.h"
+#include "app/settings_file.h"
 #include "app/status_fields_json.h"
 #include "app/terrain_session.h"
 #include "common/export_heights_api.h"
@@ -167,19 +168,39 @@ std::vector<std::string> reportFiles(const std::string& report) {
   return files;
 }
 
-void addEngineExportOptions(CLI::App& command, EngineExportOptions& o) {
-  command.add_flag("--exr", o.exr, "Also write <prefix>height.exr: 32-bit float heights");
-  command
-      .add_option("--profile", o.profile,
-                  "Also write the height map for an engine's importer: " + engineProfileNames())
-      ->check([](const std::string& name) {
-        return findEngineProfile(name) ? std::string() : "no profile '" + name + "'";
-      });
-  command.add_option("--tiles", o.tiles, "Also write the height and grey maps as K x K tiles")
-      ->check(CLI::Range(2, 16));
-  command.add_option("--unit-scale", o.unitScale, "Metres per scene unit (manifest, profiles)")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
+EngineExportGiven addEngineExportOptions(CLI::App& command, EngineExportOptions& o) {
+  EngineExportGiven given;
+  given.exr =
+      command.add_flag("--exr", o.exr, "Also write <prefix>height.exr: 32-bit float heights");
+  given.profile =
+      command
+          .add_option("--profile", o.profile,
+                      "Also write the height map for an engine's importer: " + engineProfileNames())
+          ->check([](const std::string& name) {
+            return findEngineProfile(name) ? std::string() : "no profile '" + name + "'";
+          });
+  given.tiles =
+      command.add_option("--tiles", o.tiles, "Also write the height and grey maps as K x K tiles")
+          ->check(CLI::Range(kMinTiles, kMaxTiles));
+  given.unitScale =
+      command.add_option("--unit-scale", o.unitScale, "Metres per scene unit (manifest, profiles)")
+          ->check(CLI::PositiveNumber)
+          ->capture_default_str();
+  return given;
+}
+
+EngineExportOptions replayedOptions(const EngineExportOptions& options,
+                                    const EngineExportGiven& given,
+                                    const RecordedExport& recorded) {
+  EngineExportOptions o = options;
+  auto take = [](const CLI::Option* option, auto& value, const auto& record) {
+    if (option->count() == 0 && record) value = *record;
+  };
+  take(given.exr, o.exr, recorded.exr);
+  take(given.profile, o.profile, recorded.profile);
+  take(given.tiles, o.tiles, recorded.tiles);
+  take(given.unitScale, o.unitScale, recorded.unitScale);
+  return o;
 }
 
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
@@ -341,6 +362,12 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   scene["river"] =
       session.river.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(session.river);
   j["scene"] = scene;
+  // The options that made these files, so --settings replays the whole export.
+  j["export"] = {
+      {"exr", o.exr},
+      {"profile", o.profile.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(o.profile)},
+      {"tiles", o.tiles},
+      {"unitScale", o.unitScale}};
   j["status"] = statusFieldsJson(status);
   j["terrain"] = parameterValues(*session.params);
   j["material"] = session.materialParams ? parameterValues(*session.materialParams)

@@ -11,11 +11,15 @@
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace geolume {
 
 struct TerrainSession;
+
+// --tiles K: K x K tiles, K in this range.
+constexpr int kMinTiles = 2, kMaxTiles = 16;
 
 struct EngineExportOptions {
   bool exr = false;
@@ -24,8 +28,23 @@ struct EngineExportOptions {
   double unitScale = kDefaultUnitScale;  // metres per scene unit
 };
 
+// The options as the command line gave them: an option not given takes a settings file's
+// recorded value, else its default.
+struct EngineExportGiven {
+  CLI::Option* exr = nullptr;
+  CLI::Option* profile = nullptr;
+  CLI::Option* tiles = nullptr;
+  CLI::Option* unitScale = nullptr;
+};
+
 // Adds --exr, --profile, --tiles and --unit-scale to the export command.
-void addEngineExportOptions(CLI::App& command, EngineExportOptions& options);
+EngineExportGiven addEngineExportOptions(CLI::App& command, EngineExportOptions& options);
+
+struct RecordedExport;
+
+// options with each value the command line did not give taken from recorded, where it has one.
+EngineExportOptions replayedOptions(const EngineExportOptions& options,
+                                    const EngineExportGiven& given, const RecordedExport& recorded);
 
 // After an export whose report began "OK": writes the extra files (the detail normal map beside
 // the export's normal map, and what options ask for) and <prefix>manifest.json into folder,

@@ -296,6 +296,42 @@ TEST_F(EngineExportCli, ADeterministicExportReplaysOnOneThread) {
       EXPECT_TRUE(readText(first / n) == readText(second / n)) << n << " differs";
 }
 
+// The manifest records the export's options and the node name; --settings replays them (the same
+// file names, the same listing), and an option given on the command line wins.
+TEST_F(EngineExportCli, ReplayWritesTheSameFilesAndTheCommandLineWins) {
+  const path first = root_ / "first", second = root_ / "second", third = root_ / "third";
+  const RunResult r = geolume(kQuick + kHeightOnly + "--name Ridge export " + first.string() +
+                              " --exr --profile unity --tiles 2 --unit-scale 0.5");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string recorded = (first / "Ridge_manifest.json").string();
+  const RunResult again = geolume("--settings " + recorded + " export " + second.string());
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(cli::sortedNames(first), cli::sortedNames(second));
+  // The program's listing names the same files, each in its own folder.
+  auto listing = [](const std::string& out, const path& dir) {
+    std::string own = out.substr(out.find(" files written:\n"));
+    for (size_t at; (at = own.find(dir.string() + "/")) != std::string::npos;)
+      own.erase(at, dir.string().size() + 1);
+    return own;
+  };
+  EXPECT_EQ(listing(r.out, first), listing(again.out, second));
+  const nlohmann::json a = nlohmann::json::parse(readText(recorded));
+  const nlohmann::json b = nlohmann::json::parse(readText(second / "Ridge_manifest.json"));
+  EXPECT_EQ(a["export"], b["export"]);
+  EXPECT_EQ(a["export"], nlohmann::json::parse(
+                             R"({"exr": true, "profile": "unity", "tiles": 2, "unitScale": 0.5})"));
+  EXPECT_EQ(b["scene"]["unitScaleMetres"], 0.5);
+
+  const RunResult mine = geolume("--settings " + recorded + " --name Other export " +
+                                 third.string() + " --unit-scale 2 --tiles 3");
+  ASSERT_EQ(mine.code, 0) << mine.err;
+  const nlohmann::json c = nlohmann::json::parse(readText(third / "Other_manifest.json"));
+  EXPECT_EQ(c["export"], nlohmann::json::parse(
+                             R"({"exr": true, "profile": "unity", "tiles": 3, "unitScale": 2})"));
+  EXPECT_EQ(c["scene"]["name"], "Other");
+  EXPECT_TRUE(cli::fs::exists(third / "Other_height_x2_y2.r16"));
+}
+
 TEST_F(EngineExportCli, BadSettingsFilesExitTwoWithOneLine) {
   const struct {
     const char* name;
@@ -309,6 +345,13 @@ TEST_F(EngineExportCli, BadSettingsFilesExitTwoWithOneLine) {
       {"value.json", R"({"terrain": {"seed": {"a": 1}}})", "terrain.seed has a value"},
       {"unknown.json", R"({"terrain": {"nosuch": 1}})", "unknown parameter 'nosuch'"},
       {"range.json", R"({"terrain": {"resolution": 99999}})", "terrain.resolution"},
+      {"profile.json", R"({"export": {"profile": "nosuch"}})", "export.profile"},
+      {"tiles.json", R"({"export": {"tiles": 99}})", "export.tiles"},
+      {"scale.json", R"({"export": {"unitScale": -1}})", "export.unitScale"},
+      {"exr.json", R"({"export": {"exr": "yes"}})", "export.exr"},
+      {"export.json", R"({"export": [1]})", "\"export\" is not an object"},
+      {"name.json", R"({"scene": {"name": "a\u0001b"}})", "scene.name"},
+      {"empty-name.json", R"({"scene": {"name": ""}})", "scene.name"},
   };
   for (const auto& c : cases) {
     if (c.text) std::ofstream(root_ / c.name) << c.text;
