@@ -416,6 +416,7 @@ std::unique_ptr<Terrain> loadTerrain(const std::string& path, const std::string&
   options.quiet = true;
   options.scene = path;
   options.name = name;
+  options.nameGiven = true;
   return std::make_unique<Terrain>(openTerrainSession(options));
 }
 

@@ -49,6 +49,7 @@ TerrainSession openTerrain(const std::vector<std::string>& sets) {
   GlobalOptions options;
   options.quiet = true;
   options.name = theScene().uniqueName("Terrain");
+  options.nameGiven = true;
   TerrainSession s = openTerrainSession(options);
   try {
     applySetOptions(sets, s);
