@@ -449,6 +449,25 @@ PYBIND11_MODULE(geolume, m) {
         "Replaces the scene with a scene file and returns its terrain named name. Terrains made "
         "before belong to the old scene and refuse further calls.");
 
+  m.def(
+      "profiles",
+      [] {
+        // engineProfileNames lists them for messages: "a, b, c".
+        std::vector<std::string> names;
+        const std::string text = engineProfileNames();
+        for (size_t start = 0; start < text.size();) {
+          const size_t comma = std::min(text.find(", ", start), text.size());
+          names.push_back(text.substr(start, comma - start));
+          start = comma + 2;
+        }
+        return names;
+      },
+      "The engine profiles export takes (profile=...).");
+  m.def(
+      "cancel", [] { theProgressBar().SetCancel(true); },
+      "Presses the cancel button of the export running on another thread (as Ctrl-C does on "
+      "the thread that runs it): it stops after its current step.");
+
   py::class_<Terrain>(m, "Terrain",
                       "A terrain node in this process's scene.\n\n"
                       "Terrain(**params) makes one with parameters by their internal names, e.g. "
@@ -484,7 +503,7 @@ PYBIND11_MODULE(geolume, m) {
            "The material's colour over the terrain as `geolume preview` draws it: (size, size, 3) "
            "uint8 sRGB, row 0 at max Y, hillshaded unless flat.")
       .def("export", &Terrain::exportSet, py::arg("folder"), py::arg("profile") = "",
-           py::arg("exr") = false, py::arg("tiles") = 0, py::arg("unit_scale") = 0.01,
+           py::arg("exr") = false, py::arg("tiles") = 0, py::arg("unit_scale") = kDefaultUnitScale,
            py::arg("progress") = py::none(),
            "Exports the texture set into folder (as `geolume export`) and returns its manifest "
            "as a dict. progress(caption, percent, 100) follows it; Ctrl-C cancels it after the "
