@@ -454,7 +454,7 @@ PYBIND11_MODULE(geolume, m) {
       [] {
         // engineProfileNames lists them for messages: "a, b, c".
         std::vector<std::string> names;
-        const std::string text = engineProfileNames();
+        const std::string text = geolume::engineProfileNames();
         for (size_t start = 0; start < text.size();) {
           const size_t comma = std::min(text.find(", ", start), text.size());
           names.push_back(text.substr(start, comma - start));
@@ -503,7 +503,7 @@ PYBIND11_MODULE(geolume, m) {
            "The material's colour over the terrain as `geolume preview` draws it: (size, size, 3) "
            "uint8 sRGB, row 0 at max Y, hillshaded unless flat.")
       .def("export", &Terrain::exportSet, py::arg("folder"), py::arg("profile") = "",
-           py::arg("exr") = false, py::arg("tiles") = 0, py::arg("unit_scale") = kDefaultUnitScale,
+           py::arg("exr") = false, py::arg("tiles") = 0, py::arg("unit_scale") = geolume::kDefaultUnitScale,
            py::arg("progress") = py::none(),
            "Exports the texture set into folder (as `geolume export`) and returns its manifest "
            "as a dict. progress(caption, percent, 100) follows it; Ctrl-C cancels it after the "
