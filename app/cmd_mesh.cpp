@@ -131,7 +131,6 @@ int runMesh(const GlobalOptions& options) {
                   gMesh.out.c_str());
   }
   reportProgress(options, line);
-  solve = TerrainSolveFields();  // its owner lives in the module, which goes with the session
   closeTerrainSession(options);
   return kExitOk;
 }

@@ -41,12 +41,10 @@ int runSolveCommand(const GlobalOptions& options) {
   } catch (const std::filesystem::filesystem_error& e) {
     throw InputError("cannot write dump folder '" + gSolve.dumpDir + "': " + e.code().message());
   }
-  // The result's owner lives in the module, which goes with the session: report and let go of
-  // it before closing.
+  // The result belongs to the terrain, which goes with the session: report before closing.
   char line[256];
   std::snprintf(line, sizeof line, "solved %dx%d on %s in %.1f ms -> %s", fields.resolution,
                 fields.resolution, fields.device.c_str(), fields.solveMs, gSolve.dumpDir.c_str());
-  fields = TerrainSolveFields();
   closeTerrainSession(options);
   reportProgress(options, line);
   return kExitOk;

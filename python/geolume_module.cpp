@@ -24,13 +24,17 @@
 #include "app/material_session.h"
 #include "app/param_listing.h"
 #include "app/param_values.h"
+#include "app/scatter_instances.h"
+#include "app/scatter_session.h"
 #include "app/terrain_session.h"
+#include "common/scatter_data_api.h"
 #include "common/terrain_data_api.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/progress.h"
 #include "host/simple_object.h"
 #include "host/texmap.h"
+#include "host/view.h"
 #include "io/export_names.h"
 #include "io/mesh_flatten.h"
 #include "python/module_session.h"
@@ -172,6 +176,27 @@ class PythonProgressBar : public ProgressDisplay {
   std::string title_;
 };
 
+// A host mesh as arrays: vertices (n, 3), faces (m, 3), normals, uv (channel 1), colors
+// (channel 0) and materials, over one flattened copy they keep alive.
+py::dict meshArrays(const Mesh& mesh) {
+  auto flat = std::make_shared<io::FlatMesh>(io::flattenMesh(mesh));
+  const py::ssize_t nv = py::ssize_t(flat->positions.size());
+  const py::ssize_t nf = py::ssize_t(flat->materials.size());
+  constexpr py::ssize_t kPoint = sizeof(Point3), kFloat = sizeof(float);
+  static_assert(sizeof(Point3) == 3 * sizeof(float));
+  const py::capsule base = ownerCapsule(flat);
+  py::dict out;
+  out["vertices"] = view(&flat->positions.data()->x, {nv, 3}, {kPoint, kFloat}, base);
+  out["faces"] = view(flat->indices.data(), {nf, 3}, {3 * py::ssize_t(sizeof(uint32_t)), 4}, base);
+  out["normals"] = view(&flat->normals.data()->x, {nv, 3}, {kPoint, kFloat}, base);
+  out["uv"] =
+      view(&flat->uvs.data()->x, {py::ssize_t(flat->uvs.size()), 2}, {kPoint, kFloat}, base);
+  out["colors"] = view(&flat->colours.data()->x, {py::ssize_t(flat->colours.size()), 3},
+                       {kPoint, kFloat}, base);
+  out["materials"] = view(flat->materials.data(), {nf}, {py::ssize_t(sizeof(uint16_t))}, base);
+  return out;
+}
+
 class Terrain {
  public:
   explicit Terrain(const py::kwargs& params) : s_(openTerrain(setsOf("terrain", params))) {}
@@ -206,7 +231,7 @@ class Terrain {
     bool ok = false;
     {
       py::gil_scoped_release release;
-      ok = data->solveFields(n, renderResolution, f);
+      ok = data->solveHeld(n, renderResolution, f);
     }
     data->setSolveProgress(nullptr, nullptr);
     calls.raiseIfStopped();
@@ -242,27 +267,12 @@ class Terrain {
 
   py::dict mesh() {
     node();
-    auto flat = std::make_shared<io::FlatMesh>();
+    const Mesh* m = nullptr;
     {
       py::gil_scoped_release release;
-      *flat = io::flattenMesh(static_cast<SimpleObject2*>(s_.terrain)->GetMesh(0));
+      m = &static_cast<SimpleObject2*>(s_.terrain)->GetMesh(0);
     }
-    const py::ssize_t nv = py::ssize_t(flat->positions.size());
-    const py::ssize_t nf = py::ssize_t(flat->materials.size());
-    constexpr py::ssize_t kPoint = sizeof(Point3), kFloat = sizeof(float);
-    static_assert(sizeof(Point3) == 3 * sizeof(float));
-    const py::capsule base = ownerCapsule(flat);
-    py::dict out;
-    out["vertices"] = view(&flat->positions.data()->x, {nv, 3}, {kPoint, kFloat}, base);
-    out["faces"] =
-        view(flat->indices.data(), {nf, 3}, {3 * py::ssize_t(sizeof(uint32_t)), 4}, base);
-    out["normals"] = view(&flat->normals.data()->x, {nv, 3}, {kPoint, kFloat}, base);
-    out["uv"] =
-        view(&flat->uvs.data()->x, {py::ssize_t(flat->uvs.size()), 2}, {kPoint, kFloat}, base);
-    out["colors"] = view(&flat->colours.data()->x, {py::ssize_t(flat->colours.size()), 3},
-                         {kPoint, kFloat}, base);
-    out["materials"] = view(flat->materials.data(), {nf}, {py::ssize_t(sizeof(uint16_t))}, base);
-    return out;
+    return meshArrays(*m);
   }
 
   py::object material(const py::kwargs& params) {
@@ -330,14 +340,75 @@ class Terrain {
     engine.unitScale = unitScale;
     {
       py::gil_scoped_release release;
+      // The baked set is not made the terrain's material here (exportApply is the program's
+      // saved scene's): this terrain keeps its material and the settings given to it.
       std::vector<std::string> files = reportFiles(report);
       writeEngineOutputs(s_, folder, report, engine, files);
-      applyExportedSet(s_, files);
     }
     std::ifstream manifest(io::filePrefix(folder, node()->GetName()) + "manifest.json");
     std::stringstream text;
     text << manifest.rdbuf();
     return py::module_::import("json").attr("loads")(text.str());
+  }
+
+  py::dict scatter(const std::optional<std::vector<std::string>>& sources,
+                   const py::kwargs& params) {
+    node();
+    if (!s_.scatter) openTerrainScatter(s_);
+    if (sources) {
+      clearScatterSources(s_);
+      for (const std::string& path : *sources) addScatterSource(s_, path);
+    }
+    applySetOptions(setsOf("scatter", params), s_);
+    ScatterDataInterface* data = scatterDataInterface();
+    if (!data) throw CommandError("the plug-in publishes no scatter data");
+    std::vector<ScatterInstanceRecord> list;
+    std::vector<Mesh> rocks;
+    bool ok = false;
+    {
+      py::gil_scoped_release release;
+      // As a renderer builds them: the terrain's render mesh first (its render-detail grids,
+      // which the rocks follow), then the instances on the same grids.
+      View view;
+      bool terrainDelete = false;
+      Mesh* terrainMesh =
+          static_cast<GeomObject*>(s_.terrain)->GetRenderMesh(0, s_.node, view, terrainDelete);
+      if (terrainDelete) delete terrainMesh;
+      ok = data->instances(s_.scatterNode, view, list) && data->rockMeshes(s_.scatterNode, rocks);
+    }
+    if (!ok) throw CommandError("the scatter's instances could not be placed");
+    const py::ssize_t n = py::ssize_t(list.size());
+    py::array_t<int32_t> mesh(n), cls(n), slot(n);
+    py::array_t<float> position({n, py::ssize_t(3)});
+    py::array_t<double> rotation({n, py::ssize_t(4)}), scale({n, py::ssize_t(3)});
+    for (py::ssize_t i = 0; i < n; ++i) {
+      const ScatterInstanceRecord& r = list[size_t(i)];
+      mesh.mutable_at(i) = r.mesh;
+      cls.mutable_at(i) = r.rockClass;
+      slot.mutable_at(i) = r.slot;
+      for (int k = 0; k < 3; ++k) position.mutable_at(i, k) = r.tm[3][k];
+      double q[4], sc[3];
+      rotationAndScale(r.tm, q, sc);
+      for (int k = 0; k < 4; ++k) rotation.mutable_at(i, k) = q[k];
+      for (int k = 0; k < 3; ++k) scale.mutable_at(i, k) = sc[k];
+    }
+    py::dict instances;
+    instances["mesh"] = mesh;
+    instances["class"] = cls;
+    instances["slot"] = slot;
+    instances["position"] = position;
+    instances["rotation"] = rotation;
+    instances["scale"] = scale;
+    py::list rockMeshes;
+    for (const Mesh& m : rocks) rockMeshes.append(meshArrays(m));
+    py::dict out;
+    out["instances"] = instances;
+    out["rocks"] = rockMeshes;
+    out["classes"] =
+        std::vector<std::string>(std::begin(kRockClassNames), std::end(kRockClassNames));
+    out["sources"] =
+        py::int_(s_.scatterParams->Count(s_.scatterParams->GetDesc()->FindParam("sources")->id));
+    return out;
   }
 
   void save(const std::string& path) {
@@ -503,11 +574,19 @@ PYBIND11_MODULE(geolume, m) {
            "The material's colour over the terrain as `geolume preview` draws it: (size, size, 3) "
            "uint8 sRGB, row 0 at max Y, hillshaded unless flat.")
       .def("export", &Terrain::exportSet, py::arg("folder"), py::arg("profile") = "",
-           py::arg("exr") = false, py::arg("tiles") = 0, py::arg("unit_scale") = geolume::kDefaultUnitScale,
-           py::arg("progress") = py::none(),
+           py::arg("exr") = false, py::arg("tiles") = 0,
+           py::arg("unit_scale") = geolume::kDefaultUnitScale, py::arg("progress") = py::none(),
            "Exports the texture set into folder (as `geolume export`) and returns its manifest "
            "as a dict. progress(caption, percent, 100) follows it; Ctrl-C cancels it after the "
-           "current step and raises KeyboardInterrupt; a refused export raises ValueError.")
+           "current step and raises KeyboardInterrupt; a refused export raises ValueError. The "
+           "terrain keeps its own material (exportApply is for the program's saved scenes).")
+      .def("scatter", &Terrain::scatter, py::arg("sources") = py::none(),
+           "Covers the terrain with its scatter (made on the first call), sets scatter "
+           "parameters by internal name and places it as a render does. sources, when given, "
+           "replace the source objects (OBJ files). Returns instances (arrays mesh, class: -1 a "
+           "source or 0 boulder, 1 stone, 2 gravel, slot, position (n, 3), rotation (n, 4) "
+           "quaternion x, y, z, w, scale (n, 3); terrain-local, scene units), rocks (the rock "
+           "meshes, indexed by mesh - sources), classes and sources.")
       .def("save", &Terrain::save, py::arg("path"),
            "Saves the scene (every terrain of this process) to path, whole or not at all.");
 }

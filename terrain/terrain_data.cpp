@@ -50,34 +50,11 @@ class TerrainData : public TerrainDataInterface {
   FPValue invoke(int, const std::vector<FPValue>&) override { return {}; }
 
   bool solveFields(INode* node, int renderResolution, TerrainSolveFields& out) override {
-    TerrainObject* t = terrainOfNode(node);
-    if (!t) return false;
-    try {
-      t->UpdateMesh(0);
-      if (t->viewResult.resolution == 0) return false;
-      if (renderResolution <= 0) {
-        describe(t->lastSettings, t->viewResult, t->viewMasks, out);
-        out.owner = t->holdViewResult();
-        return true;
-      }
-      // A refined solve belongs to its owners alone.
-      struct Refined {
-        SolveSettings settings;
-        SolveResult result;
-        MaskGrids masks;
-      };
-      auto refined = std::make_shared<Refined>();
-      refined->settings = t->lastSettings;
-      refined->settings.renderResolution = renderResolution;
-      t->solveRefined(refined->settings, refined->result);
-      if (refined->result.resolution == 0) return false;
-      deriveMaskGrids(refined->result, refined->settings.size, refined->masks);
-      describe(refined->settings, refined->result, refined->masks, out);
-      out.owner = std::move(refined);
-      return true;
-    } catch (const std::bad_alloc&) {
-      return false;
-    }
+    return solve(node, renderResolution, false, out);
+  }
+
+  bool solveHeld(INode* node, int renderResolution, TerrainSolveFields& out) override {
+    return solve(node, renderResolution, true, out);
   }
 
   bool sampleMasks(INode* node, float u, float v, TerrainMaskValues& out) override {
@@ -169,7 +146,46 @@ class TerrainData : public TerrainDataInterface {
   }
 
  private:
+  // A refined solve: its settings, result and masks.
+  struct Refined {
+    SolveSettings settings;
+    SolveResult result;
+    MaskGrids masks;
+  };
+
+  bool solve(INode* node, int renderResolution, bool hold, TerrainSolveFields& out) {
+    TerrainObject* t = terrainOfNode(node);
+    if (!t) return false;
+    try {
+      t->UpdateMesh(0);
+      if (t->viewResult.resolution == 0) return false;
+      if (renderResolution <= 0) {
+        describe(t->lastSettings, t->viewResult, t->viewMasks, out);
+        if (hold) out.owner = t->holdViewResult();
+        return true;
+      }
+      // Held, a refined solve belongs to its owners alone; else it is kept until the next call.
+      refined_.reset();
+      auto refined = std::make_shared<Refined>();
+      refined->settings = t->lastSettings;
+      refined->settings.renderResolution = renderResolution;
+      t->solveRefined(refined->settings, refined->result);
+      if (refined->result.resolution == 0) return false;
+      deriveMaskGrids(refined->result, refined->settings.size, refined->masks);
+      describe(refined->settings, refined->result, refined->masks, out);
+      if (hold)
+        out.owner = std::move(refined);
+      else
+        refined_ = std::move(refined);
+      return true;
+    } catch (const std::bad_alloc&) {
+      refined_.reset();
+      return false;
+    }
+  }
+
   SolveProgress progress_;
+  std::shared_ptr<Refined> refined_;
 };
 
 TerrainData& terrainData() {

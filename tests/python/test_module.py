@@ -185,7 +185,7 @@ def test_material_shade_and_preview_match_the_program(tmp_path):
 
 
 # A small export: 1024 texels, no ambient occlusion.
-EXPORT = dict(QUICK, exportRes=0, exportAO=False, exportApply=False)
+EXPORT = dict(QUICK, exportRes=0, exportAO=False)
 
 
 def test_export_returns_its_manifest(tmp_path):
@@ -198,6 +198,10 @@ def test_export_returns_its_manifest(tmp_path):
     with Image.open(tmp_path / f"{t.name}_color.png") as img:
         assert img.size == (1024, 1024)
     assert steps and all(0 <= s[1] <= 100 for s in steps)
+    # The terrain keeps its material and its settings after the export.
+    before = t.material()
+    assert t.material(snowLine=0.5) == dict(before, snowLine=pytest.approx(0.5))
+    assert t.shade(0.5, 0.5)["mono"] > 0.0
 
 
 def test_ctrl_c_cancels_an_export_after_its_step(tmp_path):
@@ -217,6 +221,27 @@ def test_progress_errors_propagate():
 
     with pytest.raises(ArithmeticError):
         geolume.Terrain(**QUICK).solve(progress=fail)
+
+
+def test_scatter_places_what_the_program_places(tmp_path):
+    params = dict(QUICK, resolution=40)
+    scatter = {"autoDensity": 0.05, "seed": 3}
+    program(*sets(params), *[f"--set=scatter.{k}={v}" for k, v in scatter.items()], "scatter",
+            "--out", str(tmp_path / "s.ply"), "--instances", str(tmp_path / "i.json"))
+    want = json.loads((tmp_path / "i.json").read_text())["instances"]
+    t = geolume.Terrain(**params)
+    got = t.scatter(**scatter)
+    inst = got["instances"]
+    assert len(inst["position"]) == len(want) > 0
+    names = got["classes"]
+    assert [names[c] for c in inst["class"]] == [w["class"] for w in want]
+    for key, column in [("position", "position"), ("rotation", "rotation"), ("scale", "scale")]:
+        assert np.allclose(inst[key], [w[column] for w in want], atol=1e-4), key
+    assert len(got["rocks"]) == 3 * 12 and all(len(m["faces"]) > 0 for m in got["rocks"])
+    # A second terrain gets a scatter of its own.
+    other = geolume.Terrain(**params).scatter(**scatter)
+    assert len(t.scatter()["instances"]["position"]) == len(inst["position"])
+    assert len(other["instances"]["position"]) == len(inst["position"])
 
 
 def test_saved_scene_loads_with_the_same_parameters(tmp_path):
