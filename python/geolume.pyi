@@ -29,6 +29,7 @@ class Solve(TypedDict):
     riverMask: Grid
     dropFlow: Grid
     masks: Masks
+    buffers: dict[str, int]
 
 class MeshArrays(TypedDict):
     vertices: npt.NDArray[np.float32]

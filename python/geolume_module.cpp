@@ -262,6 +262,17 @@ class Terrain {
     masks["ridges"] = grid(f.ridges, r, base);
     masks["talus"] = grid(f.talus, r, base);
     out["masks"] = masks;
+    // Where the plug-in keeps the fields: the arrays' data pointers are these (no copy).
+    py::dict addresses;
+    const float* const buffers[] = {f.height,   f.waterSum, f.heightChange, f.riverMask,
+                                    f.dropFlow, f.wetness,  f.deposition,   f.flow,
+                                    f.cavity,   f.ridges,   f.talus};
+    const char* const names[] = {"height",   "waterSum", "heightChange", "riverMask",
+                                 "dropFlow", "wetness",  "deposition",   "flow",
+                                 "cavity",   "ridges",   "talus"};
+    for (size_t i = 0; i < std::size(buffers); ++i)
+      addresses[names[i]] = reinterpret_cast<uintptr_t>(buffers[i]);
+    out["buffers"] = addresses;
     return out;
   }
 
@@ -555,7 +566,8 @@ PYBIND11_MODULE(geolume, m) {
            py::arg("deterministic") = false, py::arg("progress") = py::none(),
            py::arg("render_resolution") = 0,
            "Rebuilds the terrain when out of date and returns its solve: resolution, device, "
-           "onGpu, solveMs, solveKey, size, threads and the N x N float32 arrays height, "
+           "onGpu, solveMs, solveKey, size, threads, buffers (the plug-in's addresses of the "
+           "arrays) and the N x N float32 arrays height, "
            "waterSum, heightChange, riverMask, dropFlow (cell units) and masks (wetness, "
            "deposition, flow, cavity, ridges, talus, 0..1), indexed [y, x]. The arrays are "
            "read-only views of the plug-in's buffers (no copy) and keep them alive. threads sets "

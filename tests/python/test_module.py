@@ -62,6 +62,9 @@ def test_arrays_are_read_only_views_that_outlive_the_terrain():
     t = geolume.Terrain(**QUICK)
     first = t.solve(threads=1)
     again = t.solve(threads=1)
+    for name in FIELDS + MASKS:
+        a = first[name] if name in FIELDS else first["masks"][name]
+        assert a.ctypes.data == first["buffers"][name], name
     for name in FIELDS:
         a, b = first[name], again[name]
         # No copy: the same solve hands out the same buffer, owned by the plug-in's holder.
@@ -208,10 +211,17 @@ def test_ctrl_c_cancels_an_export_after_its_step(tmp_path):
     t = geolume.Terrain(**EXPORT)
 
     def press_ctrl_c(caption, percent, total):
-        os.kill(os.getpid(), signal.SIGINT)
+        # To this thread, so Python's handler has run when the call returns.
+        signal.pthread_kill(threading.get_ident(), signal.SIGINT)
 
-    with pytest.raises(KeyboardInterrupt):
-        t.export(str(tmp_path), progress=press_ctrl_c)
+    # Python's own Ctrl-C handler, as in a terminal (a job started in the background inherits
+    # SIGINT ignored).
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler)
+    try:
+        with pytest.raises(KeyboardInterrupt):
+            t.export(str(tmp_path), progress=press_ctrl_c)
+    finally:
+        signal.signal(signal.SIGINT, previous)
     assert not (tmp_path / f"{t.name}_manifest.json").exists()
 
 
