@@ -1,7 +1,7 @@
 // The scatter of a geolume session, reached through host calls only: the scene's first
 // OrvashelTerrainScatter on the session's terrain (else the first on no terrain), or a new one on
-// a node named "<terrain name> scatter", with the session's terrain picked; and the source objects read from OBJ files into triangle-object
-// nodes of the scene.
+// a node named "<terrain name> scatter", with the session's terrain picked; and the source
+// objects read from OBJ files into triangle-object nodes of the scene.
 #pragma once
 
 #include <string>
