@@ -225,8 +225,9 @@ class Terrain {
     INode* n = node();
     data->setDeterministic(n, deterministic);
     ThreadCount team(threads);
+    // Reports only for a callable: each one takes the GIL, which costs the solve time.
     ProgressCalls calls(std::move(progress));
-    data->setSolveProgress(&ProgressCalls::report, &calls);
+    if (!calls.callable.is_none()) data->setSolveProgress(&ProgressCalls::report, &calls);
     TerrainSolveFields f;
     bool ok = false;
     {
