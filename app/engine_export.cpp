@@ -4,8 +4,13 @@
 // lists the export's files in report order, then the extra files.
 #include "app/engine_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -36,6 +41,11 @@
 namespace geolume {
 
 namespace {
+
+// The manifest of the set whose files begin with prefix.
+std::string manifestPath(const std::string& prefix) {
+  return prefix + "manifest.json";
+}
 
 // A height field as the plug-in samples it: g x g, row 0 at the minimum-Y edge, scene units.
 struct Field {
@@ -204,6 +214,15 @@ EngineExportOptions replayedOptions(const EngineExportOptions& options,
   return o;
 }
 
+void removeOldManifest(const TerrainSession& session, const std::string& folder) {
+  const std::string path = manifestPath(io::filePrefix(folder, session.node->GetName()));
+  struct stat st;
+  // Nothing there (or no folder yet): nothing to remove.
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (::unlink(path.c_str()) != 0)
+    throw CommandError("cannot remove the old manifest '" + path + "': " + std::strerror(errno));
+}
+
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
                         const std::string& report, const EngineExportOptions& o,
                         std::vector<std::string>& written) {
@@ -326,9 +345,11 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
     // The grey maps, read back from the files the export wrote.
     for (const ManifestFile& f : exported) {
       if (!isGreyRole(f.role)) continue;
-      FloatImage image;
+      StoredImage image;
       std::string error;
       checked(readPng(f.path, image, &error), error);
+      if (image.channels != 1 || image.sixteen)
+        throw CommandError("'" + f.path + "' is no 8-bit grey image");
       const std::string stem = f.path.substr(0, f.path.size() - 4);
       for (int j = 0; j < k; ++j)
         for (int i = 0; i < k; ++i) {
@@ -337,9 +358,8 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
           std::vector<uint8_t> grey(size_t(w) * size_t(h));
           for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-              grey[size_t(r) * w + c] = uint8_t(std::lround(
-                  image.rgba[(size_t(y0 + r) * size_t(image.width) + size_t(x0 + c)) * 4] *
-                  255.0f));
+              grey[size_t(r) * w + c] =
+                  image.samples[size_t(y0 + r) * size_t(image.width) + size_t(x0 + c)];
           const std::string path = stem + tileName(i, j) + ".png";
           checked(io::writePng(path, w, h, 1, 8, grey.data(), &error), error);
           manifest.add(
@@ -384,11 +404,14 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   j["files"] = manifest.describe();
   try {
     const std::string text = j.dump(2) + "\n";
-    io::writeFileAtomic(prefix + "manifest.json", [&](std::ostream& out) {
-      holdForTestAt("manifest");
-      out << text;
-    });
-    written.push_back(prefix + "manifest.json");
+    io::writeFileAtomic(
+        manifestPath(prefix),
+        [&](std::ostream& out) {
+          holdForTestAt("manifest");
+          out << text;
+        },
+        io::randomNameBits, io::FinalLink::kReplace);
+    written.push_back(manifestPath(prefix));
   } catch (const io::WriteError& e) {
     throw CommandError(e.what());
   }

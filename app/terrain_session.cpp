@@ -11,6 +11,7 @@
 
 #include "app/material_session.h"
 #include "app/plugin_loader.h"
+#include "app/presets.h"
 #include "app/progress_line.h"
 #include "app/river_points.h"
 #include "app/scatter_session.h"
@@ -194,7 +195,8 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   }
   // A settings file's values come before the --set options, so those can change them; its node
   // name gives way to --name.
-  SettingsFile settings;
+  SettingsFile preset, settings;
+  if (!options.preset.empty()) preset = readSettingsFile(presetPath(options.preset));
   if (!options.settings.empty()) settings = readSettingsFile(options.settings);
   const std::string name =
       options.nameGiven || settings.name.empty() ? options.name : settings.name;
@@ -220,11 +222,16 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   if (!s.params) throw CommandError("the terrain has no parameter block");
   if (withMaterial) openTerrainMaterial(s);
   if (withScatter) openTerrainScatter(s);
-  // The settings file's material values apply only to commands that work with the material.
-  applySetOptions(settings.terrainSets, s);
-  if (s.materialParams) applySetOptions(settings.materialSets, s);
+  // The preset first, then the settings file; their material values apply only to commands that
+  // work with the material.
+  for (const SettingsFile* file : {&preset, &settings}) {
+    applySetOptions(file->terrainSets, s);
+    if (s.materialParams) applySetOptions(file->materialSets, s);
+  }
   applySetOptions(options.sets, s);
-  s.river = options.river.empty() ? settings.river : options.river;
+  s.river = !options.river.empty()    ? options.river
+            : !settings.river.empty() ? settings.river
+                                      : preset.river;
   applyRiver(s.river, s);
   if (options.deterministic || settings.deterministic) makeDeterministic(scene);
   return s;

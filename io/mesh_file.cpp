@@ -46,7 +46,8 @@ std::string mtlPathFor(const std::string& objPath) {
   return (dot == std::string::npos ? objPath : objPath.substr(0, dot)) + ".mtl";
 }
 
-void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOptions& options) {
+void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOptions& options,
+                   const GlbLooks& glb) {
   MeshFormat format;
   if (!meshFormatFromPath(path, format))
     throw std::runtime_error("unknown mesh format of '" + path + "' (use .obj, .ply or .glb)");
@@ -65,7 +66,7 @@ void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOpti
                       [&](std::ostream& out) { writePly(flattenMesh(mesh), out, options.up); });
       break;
     case MeshFormat::kGlb:
-      writeFileAtomic(path, [&](std::ostream& out) { writeGlb(flattenMesh(mesh), out); });
+      writeFileAtomic(path, [&](std::ostream& out) { writeGlb(flattenMesh(mesh), out, glb); });
       break;
   }
 }
