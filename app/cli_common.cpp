@@ -9,6 +9,8 @@
 #include <cstring>
 #include <thread>
 
+#include "host/allocation_note.h"
+
 namespace geolume {
 
 namespace {
@@ -63,6 +65,11 @@ std::string printableText(const std::string& text) {
     }
   }
   return line;
+}
+
+void throwIfAllocationFailed() {
+  if (const char* what = host::takeAllocationFailure())
+    throw CommandError(std::string("out of memory: could not allocate ") + what);
 }
 
 void reportError(const std::string& message) {

@@ -8,6 +8,7 @@
 #include "common/material_output.h"
 #include "common/param_effects.h"
 #include "common/terrain_data_api.h"
+#include "host/allocation_note.h"
 #include "host/texmap.h"
 #include "solver/gpu/gpu_probe.h"
 #include "solver/solve.h"
@@ -63,6 +64,7 @@ class TerrainData : public TerrainDataInterface {
     try {
       t->UpdateMesh(0);
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the terrain's viewport grids and mesh");
       return false;
     }
     MaskSample s;
@@ -179,6 +181,7 @@ class TerrainData : public TerrainDataInterface {
         refined_ = std::move(refined);
       return true;
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the render-detail solve");
       refined_.reset();
       return false;
     }

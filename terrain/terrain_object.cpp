@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "common/trace_log.h"
+#include "host/allocation_note.h"
 #include "host/class_desc.h"
 #include "host/core.h"
 #include "host/node.h"
@@ -230,6 +231,7 @@ void TerrainObject::BuildMesh(TimeValue t) {
   try {
     rebuild(t);
   } catch (const std::bad_alloc&) {
+    host::noteAllocationFailure("the terrain's viewport grids and mesh");
     handOverViewResult();
     viewResult = SolveResult();
     viewMasks = MaskGrids();
@@ -285,6 +287,8 @@ void TerrainObject::rebuild(TimeValue t) {
     solveWithFallback(settings, viewResult);
     viewKey = key;
     ++viewSolveCount;
+    // The solver gives an empty result (it does not throw) when its arrays do not fit.
+    if (viewResult.resolution == 0) host::noteAllocationFailure("the viewport solve's grids");
   }
 
   lastSettings = settings;
