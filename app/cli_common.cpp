@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/allocation_note.h"
+
 namespace geolume {
 
 namespace {
@@ -57,6 +59,11 @@ std::string printableText(const std::string& text) {
     }
   }
   return line;
+}
+
+void throwIfAllocationFailed() {
+  if (const char* what = host::takeAllocationFailure())
+    throw CommandError(std::string("out of memory: could not allocate ") + what);
 }
 
 void reportError(const std::string& message) {

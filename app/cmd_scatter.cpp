@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -157,14 +158,17 @@ int runScatter(const GlobalOptions& options) {
   // The instances go into --instances and name the materials of a .glb.
   std::vector<ScatterInstanceRecord> instances;
   const bool needInstances = !gScatter.instances.empty() || format == io::MeshFormat::kGlb;
-  if (needInstances && !data->instances(ts.scatterNode, view, instances))
+  if (needInstances && !data->instances(ts.scatterNode, view, instances)) {
+    throwIfAllocationFailed();
     throw CommandError("the scatter's instances could not be placed");
+  }
   bool needDelete = false;
   Mesh* mesh = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
   std::unique_ptr<Mesh> owned(needDelete ? mesh : nullptr);
   data->setBuildProgress(nullptr, nullptr);
   line.finish();
   if (!mesh) throw CommandError("the scatter gave no mesh");
+  throwIfAllocationFailed();
   try {
     const io::MeshFileOptions fileOptions{gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
     if (format == io::MeshFormat::kGlb) {
@@ -178,6 +182,8 @@ int runScatter(const GlobalOptions& options) {
     }
     if (!gScatter.instances.empty())
       io::writeFileAtomic(gScatter.instances, instancesJson(ts, instances));
+  } catch (const std::bad_alloc&) {
+    throw CommandError("out of memory: could not allocate the buffers of '" + gScatter.out + "'");
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }

@@ -183,15 +183,19 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   Scene& scene = theScene();
   if (!options.scene.empty()) {
     std::string error;
-    std::vector<std::string> clamped;
-    if (!loadScene(options.scene, &error, &clamped))
+    std::vector<std::string> clamped, dropped;
+    if (!loadScene(options.scene, &error, &clamped, &dropped))
       throw InputError("cannot load scene '" + options.scene + "': " + error);
-    if (!clamped.empty()) {
+    const auto listed = [](const std::vector<std::string>& items) {
       std::string list;
-      for (const std::string& c : clamped) list += (list.empty() ? "" : ", ") + c;
+      for (const std::string& c : items) list += (list.empty() ? "" : ", ") + c;
+      return list;
+    };
+    if (!clamped.empty())
       reportWarning("scene '" + options.scene +
-                    "': values outside their ranges were clamped: " + list);
-    }
+                    "': values outside their ranges were clamped: " + listed(clamped));
+    if (!dropped.empty())
+      reportWarning("scene '" + options.scene + "': damaged data was left out: " + listed(dropped));
   }
   // A settings file's values come before the --set options, so those can change them; its node
   // name gives way to --name.
