@@ -32,18 +32,21 @@ using namespace terrain_param;
 
 namespace {
 
-constexpr const ParamRow<TerrainEffect>* paramNamed(std::string_view name) {
-  for (const ParamRow<TerrainEffect>& p : kParams)
-    if (name == p.name) return &p;
-  return nullptr;
+// The index in kParams of the parameter name, -1 for none. An index, not a pointer: GCC's
+// undefined-behaviour sanitizer makes a pointer's comparison with null no constant expression.
+constexpr int paramIndexNamed(std::string_view name) {
+  for (size_t i = 0; i < std::size(kParams); ++i)
+    if (name == kParams[i].name) return int(i);
+  return -1;
 }
 
 // A settings field and the parameter that fills it agree in type, default, range and whether the
 // value is a choice from a list, so a record built from any parameter block clamps unchanged.
 template <class T>
 constexpr bool fieldMatchesParameter(const trn::SolveField<T>& row) {
-  const ParamRow<TerrainEffect>* p = paramNamed(row.name);
-  if (!p) return false;
+  const int i = paramIndexNamed(row.name);
+  if (i < 0) return false;
+  const ParamRow<TerrainEffect>* p = &kParams[i];
   const ParamType type = std::is_same_v<T, float>  ? ParamType::kFloat
                          : std::is_same_v<T, bool> ? ParamType::kBool
                                                    : ParamType::kInt;
@@ -58,8 +61,8 @@ constexpr auto kSettingParams = [] {
   std::array<ParamId, trn::kSolveFieldCount> ids{};
   int k = 0;
   trn::forEachSolveField([&](const auto& row) {
-    const ParamRow<TerrainEffect>* p = paramNamed(row.name);
-    ids[k++] = row.source == trn::SolveSource::kParameter && p ? p->id : ParamId(-1);
+    const int i = paramIndexNamed(row.name);
+    ids[k++] = row.source == trn::SolveSource::kParameter && i >= 0 ? kParams[i].id : ParamId(-1);
   });
   return ids;
 }();
