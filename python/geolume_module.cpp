@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "app/brush_stamp.h"
+#include "app/brush_values.h"
 #include "app/cli_common.h"
 #include "app/engine_export.h"
 #include "app/engine_profiles.h"
@@ -29,6 +31,7 @@
 #include "app/terrain_session.h"
 #include "common/scatter_data_api.h"
 #include "common/terrain_data_api.h"
+#include "host/hold.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/progress.h"
@@ -423,6 +426,16 @@ class Terrain {
     return out;
   }
 
+  void paint(int layer, float u, float v, float radius, float strength) {
+    node();
+    parseBrushLayer(std::to_string(layer), "layer");
+    // The terrain's own ranges, with the program's messages.
+    parseBrushRadius(*s_.params, valueText("radius", py::float_(radius)), "radius");
+    parseBrushStrength(*s_.params, valueText("strength", py::float_(strength)), "strength");
+    py::gil_scoped_release release;
+    paintStamp(s_, layer, u, v, radius, strength);
+  }
+
   void save(const std::string& path) {
     node();
     std::string error;
@@ -547,6 +560,18 @@ PYBIND11_MODULE(geolume, m) {
       },
       "The engine profiles export takes (profile=...).");
   m.def(
+      "undo",
+      [] {
+        if (!theHold().Undo()) throw CommandError("nothing to undo");
+      },
+      "Takes back the last edit (a paint stamp) of this process's scene.");
+  m.def(
+      "redo",
+      [] {
+        if (!theHold().Redo()) throw CommandError("nothing to redo");
+      },
+      "Puts back the last edit undo took back.");
+  m.def(
       "cancel", [] { theProgressBar().SetCancel(true); },
       "Presses the cancel button of the export running on another thread (as Ctrl-C does on "
       "the thread that runs it): it stops after its current step.");
@@ -600,6 +625,10 @@ PYBIND11_MODULE(geolume, m) {
            "source or 0 boulder, 1 stone, 2 gravel, slot, position (n, 3), rotation (n, 4) "
            "quaternion x, y, z, w, scale (n, 3); terrain-local, scene units), rocks (the rock "
            "meshes, indexed by mesh - sources), classes and sources.")
+      .def("paint", &Terrain::paint, py::arg("layer"), py::arg("u"), py::arg("v"),
+           py::arg("radius"), py::arg("strength"),
+           "One paint stamp (as `geolume paint`): layer 0 erases, 1..8 paint, at terrain "
+           "coordinates (u, v) with radius in scene units; one undo step.")
       .def("save", &Terrain::save, py::arg("path"),
            "Saves the scene (every terrain of this process) to path, whole or not at all.");
 }

@@ -254,6 +254,28 @@ def test_scatter_places_what_the_program_places(tmp_path):
     assert len(other["instances"]["position"]) == len(inst["position"])
 
 
+def test_paint_undo_redo_match_the_program(tmp_path):
+    params = dict(QUICK, seed=5)
+    scene = str(tmp_path / "painted.gls")
+    program(*sets(params), "paint", "1", "0.5", "0.5", "150", "1", "--save", scene)
+    want = json.loads(program("--scene", scene, "shade", "0.5", "0.5").stdout)
+    t = geolume.Terrain(**params)
+    before = t.shade(0.5, 0.5)
+    t.paint(1, 0.5, 0.5, 150.0, 1.0)
+    painted = t.shade(0.5, 0.5)
+    assert {k: np.float32(x) for k, x in painted.items()} == \
+        {k: np.float32(x) for k, x in want.items()}
+    assert painted != before
+    geolume.undo()
+    assert t.shade(0.5, 0.5) == before
+    geolume.redo()
+    assert t.shade(0.5, 0.5) == painted
+    with pytest.raises(ValueError) as e:
+        t.paint(9, 0.5, 0.5, 150.0, 1.0)
+    assert str(e.value) == program_error("paint", "9", "0.5", "0.5", "150", "1").replace(
+        "LAYER", "layer")
+
+
 def test_saved_scene_loads_with_the_same_parameters(tmp_path):
     t = geolume.Terrain(**dict(QUICK, seed=41, type=3))
     t.material(snowLine=0.3)
