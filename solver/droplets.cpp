@@ -32,13 +32,6 @@
 #include <immintrin.h>
 #endif
 
-// clang (the fuzz build) cannot combine flatten with target clones; GCC builds flatten the run.
-#if defined(__clang__)
-#define TRN_DROPLET_FLATTEN
-#else
-#define TRN_DROPLET_FLATTEN __attribute__((flatten))
-#endif
-
 namespace {
 
 constexpr int kTileShift = 4;            // 16 x 16 cells per lock: wider than the widest brush (13)
@@ -289,7 +282,7 @@ class InterleavedDroplets {
 
   // Runs droplets [0, count) and returns their steps. Everything it calls is inlined, so that
   // the steps of the group's droplets lie side by side in the instruction stream.
-  TRN_CPU_CLONES TRN_DROPLET_FLATTEN uint64_t run(int64_t count) {
+  TRN_CPU_CLONES [[gnu::flatten]] uint64_t run(int64_t count) {
     uint64_t steps = 0;
     int64_t k = 0;
     while (k < count) {
