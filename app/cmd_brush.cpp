@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/brush_stamp.h"
 #include "app/brush_values.h"
 #include "app/brush_view.h"
 #include "app/cli_common.h"
@@ -100,16 +101,8 @@ int runPaint(const GlobalOptions& options) {
   TerrainSession session = openTerrainSession(options);
   const float radius = parseBrushRadius(*session.params, gPaint.radius, "RADIUS");
   const float strength = parseBrushStrength(*session.params, gPaint.strength, "STRENGTH");
-  FPInterface* tools = findCoreInterface("OrvashelTerrainTools");
-  if (!tools) throw CommandError("the plug-in module publishes no OrvashelTerrainTools");
-  showTerrain(session);
   const int steps = theHold().undoCount();
-  std::string error;
-  const FPValue result =
-      callFunction(*tools, "paint", {session.node, layer, u, v, radius, strength}, &error);
-  if (!error.empty()) throw CommandError(error);
-  if (!std::holds_alternative<bool>(result) || !std::get<bool>(result))
-    throw CommandError("OrvashelTerrainTools.paint refused the stamp");
+  paintStamp(session, layer, u, v, radius, strength);
   char at[96];
   std::snprintf(at, sizeof at, " at (%g, %g)", double(u), double(v));
   const std::string what = (layer == 0 ? std::string("erase") : "layer " + std::to_string(layer));

@@ -85,6 +85,7 @@ TerrainObject::TerrainObject() {
 }
 
 TerrainObject::~TerrainObject() {
+  handOverViewResult();
   forgetMaterialRefresh(this);
   forgetEditedTerrain(this);
   forgetBrushTarget(this);
@@ -234,6 +235,7 @@ void TerrainObject::BuildMesh(TimeValue t) {
     rebuild(t);
   } catch (const std::bad_alloc&) {
     host::noteAllocationFailure("the terrain's viewport grids and mesh");
+    handOverViewResult();
     viewResult = SolveResult();
     viewMasks = MaskGrids();
     mesh.clear();
@@ -284,6 +286,7 @@ void TerrainObject::rebuild(TimeValue t) {
 
   const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
   if (key != viewKey || viewResult.resolution != settings.resolution) {
+    handOverViewResult();
     solveWithFallback(settings, viewResult);
     viewKey = key;
     ++viewSolveCount;
@@ -350,6 +353,26 @@ void TerrainObject::setDeterministic(bool on) {
 void TerrainObject::notifyEdit() {
   InvalidateMesh();
   NotifyDependents(Interval::Forever(), kPartAll, RefMessage::kChange);
+}
+
+std::shared_ptr<const void> TerrainObject::holdViewResult() {
+  std::shared_ptr<ViewHolding> held = viewHolder.lock();
+  if (!held) {
+    held = std::make_shared<ViewHolding>();
+    viewHolder = held;
+  }
+  return held;
+}
+
+void TerrainObject::handOverViewResult() {
+  // Moving a vector keeps its storage, so the arrays handed out stay where they are.
+  if (std::shared_ptr<ViewHolding> held = viewHolder.lock()) {
+    held->result = std::move(viewResult);
+    held->masks = std::move(viewMasks);
+    viewResult = SolveResult();
+    viewMasks = MaskGrids();
+  }
+  viewHolder.reset();
 }
 
 TerrainQuery TerrainObject::query() const {
