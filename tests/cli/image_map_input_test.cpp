@@ -1,8 +1,9 @@
 // Hostile image maps through geolume: files declaring more pixels than a map may take or than
 // their bytes could hold are refused from their header with one line saying which limit, before
-// any pixel memory is taken (peak RSS of the refused runs under 64 MiB); a file cut short inside
-// its image data passes the header and decodes only the rows it holds; FIFOs and devices are
-// refused without waiting, also when a saved scene names one.
+// any pixel memory is taken; a file cut short inside its image data passes the header and
+// decodes only the rows it holds; peak RSS stays under 64 MiB in both (checked without the
+// address sanitizer, whose shadow memory alone is larger). FIFOs and devices are refused without
+// waiting, also when a saved scene names one.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -60,6 +61,14 @@ print(os.path.getsize('rgb32768.png'))
 
 const std::string kQuick = cli::kQuickExport;
 
+// The address sanitizer's shadow memory and allocator alone take more than the bound, so the
+// peak is only checked without it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kPeakMiB = 1e9;
+#else
+constexpr double kPeakMiB = 64.0;
+#endif
+
 TEST_F(ImageMapInput, OversizedAndForeignMapsAreRefusedFromTheirHeader) {
   const struct {
     const char* file;
@@ -83,7 +92,7 @@ TEST_F(ImageMapInput, OversizedAndForeignMapsAreRefusedFromTheirHeader) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("--set material.grassMap: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
-    EXPECT_LT(mib, 64.0);
+    EXPECT_LT(mib, kPeakMiB);
     std::printf("%s refused, peak %.1f MiB\n", c.file, mib);
   }
 }
@@ -99,7 +108,7 @@ TEST_F(ImageMapInput, AFileCutShortDecodesOnlyTheRowsItHolds) {
   ASSERT_EQ(r.code, 0) << r.err;
   const nlohmann::json c = nlohmann::json::parse(r.out);
   EXPECT_LT(c["r"].get<double>(), 0.01) << r.out;  // black layers (0.48 without the maps)
-  EXPECT_LT(mib, 64.0);
+  EXPECT_LT(mib, kPeakMiB);
   std::printf("cut short, peak %.1f MiB\n", mib);
 }
 
