@@ -9,10 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include "app/cli_common.h"
+#include "app/mesh_output.h"
 #include "app/terrain_session.h"
 #include "common/terrain_data_api.h"
 #include "host/core.h"
@@ -88,7 +88,6 @@ int runMesh(const GlobalOptions& options) {
     throw InputError("unknown mesh format of '" + gMesh.out + "' (use .obj, .ply or .glb)");
   if (gMesh.up != "y" && gMesh.up != "z")
     throw InputError("--up takes y or z, not '" + gMesh.up + "'");
-  const io::MeshFileOptions fileOptions{gMesh.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
   if (!gMesh.render &&
       (gCommand->count("--camera") || gCommand->count("--target") || gCommand->count("--fov")))
     throw InputError("--camera, --target and --fov need --render");
@@ -111,11 +110,8 @@ int runMesh(const GlobalOptions& options) {
   TerrainSolveFields solve;
   if (!data || !data->solveFields(ts.node, 0, solve))
     throw CommandError("the terrain's grid could not be allocated");
-  try {
-    io::writeMeshFile(*mesh, gMesh.out, fileOptions);
-  } catch (const std::runtime_error& e) {
-    throw InputError(e.what());
-  }
+  const uint64_t bytes = writeMeshOutput(
+      *mesh, gMesh.out, gMesh.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY, options, "mesh");
   char line[640];
   if (gMesh.render) {
     TerrainStatusFields status;
@@ -123,12 +119,13 @@ int runMesh(const GlobalOptions& options) {
     if (owned && data->statusFields(ts.node, status))
       std::snprintf(grid, sizeof grid, "%d vertices a side, detail solve %.0f ms",
                     status.renderGrid, status.renderMs);
-    std::snprintf(line, sizeof line, "render mesh %d vertices, %d faces (%s) -> %s",
-                  mesh->numVerts(), mesh->numFaces(), grid, gMesh.out.c_str());
+    std::snprintf(line, sizeof line, "render mesh %d vertices, %d faces (%s) -> %s (%s)",
+                  mesh->numVerts(), mesh->numFaces(), grid, gMesh.out.c_str(),
+                  megabytesText(bytes).c_str());
   } else {
-    std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s",
+    std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s (%s)",
                   mesh->numVerts(), mesh->numFaces(), solve.resolution, solve.device.c_str(),
-                  gMesh.out.c_str());
+                  gMesh.out.c_str(), megabytesText(bytes).c_str());
   }
   reportProgress(options, line);
   closeTerrainSession(options);

@@ -40,6 +40,9 @@ uint8_t srgbByte(float linear) {
 
 int runPreview(const GlobalOptions& options) {
   const int n = gPreview.size;
+  // The picture is always PNG: another name would give a file whose bytes its name belies.
+  if (!hasPngExtension(gPreview.out))
+    throw InputError("preview '" + gPreview.out + "': the picture is written as PNG, name it .png");
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
   static_cast<SimpleObject2*>(s.terrain)->GetMesh(0);
@@ -86,6 +89,7 @@ CommandRun setupPreview(CLI::App& command) {
   command.add_option("FILE", gPreview.out, "PNG file to write")->required();
   command.add_option("--size", gPreview.size, "Edge length in pixels (default 1024)")
       ->check(CLI::Range(1, 16384));
+  command.footer("Example: geolume --set terrain.type=4 preview volcano.png --size 512");
   return &runPreview;
 }
 

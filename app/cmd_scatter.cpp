@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/cli_common.h"
+#include "app/mesh_output.h"
 #include "app/progress_line.h"
 #include "app/scatter_session.h"
 #include "app/terrain_session.h"
@@ -153,14 +154,15 @@ int runScatter(const GlobalOptions& options) {
   data->setBuildProgress(nullptr, nullptr);
   line.finish();
   if (!mesh) throw CommandError("the scatter gave no mesh");
+  writeMeshOutput(*mesh, gScatter.out, gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY,
+                  options, "scatter");
   try {
-    io::writeMeshFile(*mesh, gScatter.out, {gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY});
     if (!gScatter.instances.empty())
       io::writeFileAtomic(gScatter.instances, instancesJson(ts, instances));
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }
-  std::printf("%s\n", std::get<std::string>(callTools("scatterStatus", {ts.scatterNode})).c_str());
+  reportProgress(options, std::get<std::string>(callTools("scatterStatus", {ts.scatterNode})));
   char summary[512];
   std::snprintf(summary, sizeof summary, "scatter mesh %d vertices, %d faces -> %s",
                 mesh->numVerts(), mesh->numFaces(), gScatter.out.c_str());

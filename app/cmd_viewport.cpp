@@ -107,6 +107,9 @@ void writeTexture(const ViewportDib& dib, const std::string& path) {
 }
 
 int runViewport(const GlobalOptions& options) {
+  if (!hasPngExtension(gViewport.out))
+    throw InputError("viewport --out '" + gViewport.out +
+                     "': the texture is written as PNG, name it .png");
   const bool paint = !gViewport.paint.empty();
   const Stamp stamp = paint ? parseStamp(gViewport.paint) : Stamp{};
   SessionGuard guard;

@@ -3,12 +3,14 @@
 // operations; parameters are set by internal name.
 #include "app/terrain_session.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "app/did_you_mean.h"
 #include "app/material_session.h"
 #include "app/plugin_loader.h"
 #include "app/progress_line.h"
@@ -43,6 +45,39 @@ std::string rangeText(float lo, float hi) {
 
 std::string rangeText(int lo, int hi) {
   return std::to_string(lo) + " .. " + std::to_string(hi);
+}
+
+// The internal names of a block's parameters, in id order.
+std::vector<std::string> parameterNames(const ParamBlockDesc2& desc) {
+  std::vector<std::string> names;
+  for (int i = 0; i < desc.Count(); ++i) names.push_back(desc.ParamByIndex(i).name);
+  return names;
+}
+
+std::string lowerCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The drop-down entry value names: its text in any letter case, or for a list of sizes ("2048"
+// or "2048 x 2048") the size itself. -1 when it names none.
+int choiceNamed(const ParamDef& def, const std::string& value) {
+  const std::vector<std::string>& items = def.ui.items;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (lowerCase(items[i]) == lowerCase(value) || items[i] == value + " x " + value) return int(i);
+  return -1;
+}
+
+// What a drop-down takes besides its index: the entries by name when there are few, else where
+// to find them.
+std::string choiceHint(const ParamDef& def, const std::string& key) {
+  const std::vector<std::string>& items = def.ui.items;
+  if (items.size() > 8)
+    return " or an entry's name as 'geolume params " + key.substr(0, key.find('.')) + "' lists it";
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i)
+    list += std::string(i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + "'" + items[i] + "'";
+  return " or " + list;
 }
 
 // The spline node --river makes for a terrain node.
@@ -133,7 +168,9 @@ bool saveSceneFile(const std::string& path, std::string* error) {
 void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
                           const std::string& key) {
   const ParamDef* def = block.GetDesc()->FindParam(name);
-  if (!def) throw InputError("--set " + key + ": unknown parameter '" + name + "'");
+  if (!def)
+    throw InputError("--set " + key + ": unknown parameter '" + name + "'" +
+                     didYouMean(name, parameterNames(*block.GetDesc())));
   bool ok = false;
   switch (def->type) {
     case ParamType::kFloat: {
@@ -146,7 +183,21 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
     }
     case ParamType::kInt: {
       int v;
-      if (!parseInt(value, v)) badValue(key, value, "an integer");
+      const bool number = parseInt(value, v);
+      if (def->ui.control == ControlKind::kDropDown && !def->ui.items.empty()) {
+        // An entry by its index, or by its name; a number out of range may still be a size.
+        if (!number || !def->inRange(v)) {
+          const int named = choiceNamed(*def, value);
+          if (named < 0)
+            throw InputError("--set " + key + "='" + value + "': expected an integer in " +
+                             rangeText(def->imin, def->imax) + choiceHint(*def, key) +
+                             didYouMean(value, def->ui.items));
+          v = named;
+        }
+        ok = block.SetValue(def->id, 0, v);
+        break;
+      }
+      if (!number) badValue(key, value, "an integer");
       if (!def->inRange(v))
         badValue(key, value, ("an integer in " + rangeText(def->imin, def->imax)).c_str());
       ok = block.SetValue(def->id, 0, v);
@@ -211,6 +262,10 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   }
   s.params = s.terrain->GetParamBlock(0);
   if (!s.params) throw CommandError("the terrain has no parameter block");
+  // A material value on the command line makes the material for any command, as the material
+  // commands do, so every command checks its names and values alike.
+  for (const SetAssignment& a : parseSetAssignments(options.sets))
+    if (a.group == "material") withMaterial = true;
   if (withMaterial) openTerrainMaterial(s);
   if (withScatter) openTerrainScatter(s);
   // A settings file's parameters come first, so the --set options can change them; its material

@@ -34,8 +34,9 @@ struct TerrainSession {
 
 // Throws InputError for an unreadable scene, a scene without a terrain of that name, a bad
 // --set or --river; CommandError when the module does not load or the terrain cannot be made.
-// With withMaterial, the terrain's material is found in its node's material or made as the
-// Tools rollout's "Make terrain material" script makes it, and the material.* sets go to it.
+// With withMaterial, or when a --set names a material parameter, the terrain's material is found
+// in its node's material or made as the Tools rollout's "Make terrain material" script makes it,
+// and the material.* sets go to it.
 // With withScatter, the scene's scatter is found or made on the terrain (app/scatter_session.h)
 // and the scatter.* sets go to it.
 TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial = false,
