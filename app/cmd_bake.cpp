@@ -8,6 +8,7 @@
 #include "app/cli_common.h"
 #include "app/terrain_session.h"
 #include "app/tools_calls.h"
+#include "host/simple_object.h"
 
 namespace geolume {
 
@@ -22,6 +23,9 @@ BakeOptions gBake;
 int runBake(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
+  // The material shades from the terrain's masks: the terrain must be built first, as a viewport
+  // redraw would have built it before the Tools rollout's bake button could be pressed.
+  static_cast<SimpleObject2*>(s.terrain)->GetMesh(0);
   const bool ok = std::get<bool>(callTools("bake", {s.material, gBake.resolution, gBake.file}));
   if (!ok)
     throw CommandError("the bake to '" + gBake.file +

@@ -1,10 +1,12 @@
-// geolume preview FILE.png [--size S]: the terrain material's colour over the whole terrain as an
-// 8-bit sRGB picture, row 0 at the terrain's maximum Y. Rows are evaluated in parallel after the
-// map was updated once here: a whole row a call through the plug-in's material-rows interface, or
-// texel by texel through bake shade contexts for a map that interface does not shade.
+// geolume preview FILE.png [--size S] [--flat]: the terrain material's colour over the whole
+// terrain as an 8-bit sRGB picture, row 0 at the terrain's maximum Y, hillshaded from the export's
+// height field (app/hillshade.h) unless --flat. Rows are evaluated in parallel after the map was
+// updated once here: a whole row a call through the plug-in's material-rows interface, or texel
+// by texel through bake shade contexts for a map that interface does not shade.
 #include <omp.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -12,9 +14,12 @@
 #include <vector>
 
 #include "app/cli_common.h"
+#include "app/hillshade.h"
 #include "app/terrain_session.h"
 #include "common/bake_sc.h"
+#include "common/export_heights_api.h"
 #include "common/material_rows_api.h"
+#include "common/terrain_data_api.h"
 #include "host/png_image.h"
 #include "host/simple_object.h"
 #include "host/texmap.h"
@@ -27,7 +32,27 @@ namespace {
 struct PreviewOptions {
   std::string out;
   int size = 1024;
+  bool flat = false;
 };
+
+// The hillshade's height field has at most this many cells a side (64 MiB of floats); a larger
+// picture takes its slopes from the field's bilinear surface.
+constexpr int kMaxShadeCells = 4096;
+
+// The hillshade factors of an n x n picture of the terrain on session's node.
+std::vector<float> shadeFactors(const TerrainSession& s, int n) {
+  ExportHeightsInterface* heights = exportHeightsInterface();
+  TerrainDataInterface* data = terrainDataInterface();
+  TerrainStatusFields status;
+  if (!heights || !data || !data->statusFields(s.node, status))
+    throw CommandError("the terrain's heights cannot be read for the hillshade");
+  const int g = std::min(n, kMaxShadeCells) + 1;
+  std::vector<float> field;
+  float lowest = 0.0f, highest = 0.0f;
+  if (!heights->sampleHeights(s.node, g, field, lowest, highest))
+    throw CommandError("the terrain's heights cannot be read for the hillshade");
+  return hillshadeFactors(field, g, float(status.size / double(g - 1)), n);
+}
 PreviewOptions gPreview;
 
 // Linear 0..1 to an sRGB-encoded byte.
@@ -49,6 +74,7 @@ int runPreview(const GlobalOptions& options) {
   Texmap* map = s.material;
   Interval valid = Interval::Forever();
   map->Update(0, valid);
+  const std::vector<float> shade = gPreview.flat ? std::vector<float>() : shadeFactors(s, n);
   std::vector<uint8_t> pixels(static_cast<size_t>(n) * n * 3);
   MaterialRowsInterface* rows = materialRowsInterface();
 #pragma omp parallel
@@ -60,6 +86,13 @@ int runPreview(const GlobalOptions& options) {
         for (int j = 0; j < n; ++j) {
           BakeSC sc = BakeSC::texel(0, j, i, n);
           row[j] = map->EvalColor(sc);
+        }
+      if (!shade.empty())
+        for (int j = 0; j < n; ++j) {
+          const float f = shade[static_cast<size_t>(i) * n + j];
+          row[j].r *= f;
+          row[j].g *= f;
+          row[j].b *= f;
         }
       for (int j = 0; j < n; ++j) {
         uint8_t* p = &pixels[(static_cast<size_t>(i) * n + j) * 3];
@@ -89,6 +122,9 @@ CommandRun setupPreview(CLI::App& command) {
   command.add_option("FILE", gPreview.out, "PNG file to write")->required();
   command.add_option("--size", gPreview.size, "Edge length in pixels (default 1024)")
       ->check(CLI::Range(1, 16384));
+  command.add_flag("--flat", gPreview.flat,
+                   "The material's colour alone, without the hillshade (light from the north-west, "
+                   "45 degrees up)");
   command.footer("Example: geolume --set terrain.type=4 preview volcano.png --size 512");
   return &runPreview;
 }

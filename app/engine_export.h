@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "app/engine_profiles.h"
+
 namespace CLI {
 class App;
 }
@@ -16,9 +18,9 @@ struct TerrainSession;
 
 struct EngineExportOptions {
   bool exr = false;
-  std::string profile;      // empty: none
-  int tiles = 0;            // 0: none, else 2..16
-  double unitScale = 0.01;  // metres per scene unit
+  std::string profile;                   // empty: none
+  int tiles = 0;                         // 0: none, else 2..16
+  double unitScale = kDefaultUnitScale;  // metres per scene unit
 };
 
 // Adds --exr, --profile, --tiles and --unit-scale to the export command.

@@ -10,6 +10,10 @@
 
 namespace geolume {
 
+// Metres per scene unit unless the user says otherwise: one scene unit is one metre, the unit
+// the engines' importers and the scatter's rock sizes speak of.
+constexpr double kDefaultUnitScale = 1.0;
+
 struct EngineProfile {
   const char* name;
   std::vector<int> sides;  // accepted sides, largest first
@@ -32,7 +36,7 @@ struct ProfileTerrain {
   double size = 0.0;  // side of the square
   int side = 0;       // samples a side of the profile's height map
   double lowest = 0.0, highest = 0.0, range = 0.0;
-  double unitScale = 0.01;
+  double unitScale = kDefaultUnitScale;
 };
 
 // The import settings of profile for terrain, each with the value to type and the rule it

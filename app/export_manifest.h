@@ -8,16 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "app/engine_profiles.h"
+
 namespace geolume {
 
 // The height field the height files of a set encode.
 struct HeightSummary {
-  int samples = 0;          // per side
-  float lowest = 0.0f;      // scene units
-  float highest = 0.0f;     // scene units
-  float range = 0.0f;       // what the codes span (io::heightRange)
-  double texelSize = 0.0;   // scene units between samples
-  double unitScale = 0.01;  // metres per scene unit
+  int samples = 0;                       // per side
+  float lowest = 0.0f;                   // scene units
+  float highest = 0.0f;                  // scene units
+  float range = 0.0f;                    // what the codes span (io::heightRange)
+  double texelSize = 0.0;                // scene units between samples
+  double unitScale = kDefaultUnitScale;  // metres per scene unit
 };
 
 // One file of the set, described by the program that wrote or read it.

@@ -265,7 +265,7 @@ TEST_F(EngineExportCli, ProfilesPickTheImporterSizeAndSettingsOverTerrains) {
     const path out = root_ / "out";
     cli::fs::remove_all(out);
     const RunResult r = geolume(kQuick + kHeightOnly + c.args + "export " + out.string() +
-                                " --profile " + c.profile + " --unit-scale 1");
+                                " --profile " + c.profile);
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string base =
         std::string("Terrain_") + c.profile + "_height_" + std::to_string(c.side);
@@ -279,7 +279,8 @@ assert p['side'] == side, p['side']
 files = [f for f in m['files'] if f.get('profile') == p['name']]
 assert files, 'no profile files'
 size_m = m['scene']['sizeMetres']
-assert size_m == m['terrain']['size'] * m['scene']['unitScaleMetres'], size_m
+# One scene unit is one metre unless --unit-scale says otherwise.
+assert m['scene']['unitScaleMetres'] == 1.0 and size_m == m['terrain']['size'], size_m
 g = m['heightField']['samples']
 full, _ = gdal_array(d + '/Terrain_height_16bit.png')
 hf = m['heightField']

@@ -189,6 +189,43 @@ TEST_F(ExportCli, BakeWritesSixteenBitRgb) {
   EXPECT_FALSE(cli::fs::exists(root_ / "bake.tga"));
 }
 
+// The bake builds the terrain before it shades: GDAL reads the 16-bit texels, and each equals
+// what shade gives at its centre (a 1024 bake shades with shade's derivative) within one code.
+TEST_F(ExportCli, BakedTexelsAreTheShadedMaterial) {
+  ASSERT_EQ(geolume(kQuick + "bake 1024 " + (root_ / "bake.png").string()).code, 0);
+  const struct {
+    int column, row;
+  } texels[] = {{0, 0}, {1023, 1023}, {512, 300}, {100, 900}, {777, 41}, {333, 666}};
+  std::string points;
+  for (const auto& t : texels) {
+    const double u = (t.column + 0.5) / 1024.0, v = 1.0 - (t.row + 0.5) / 1024.0;
+    char uv[64];
+    std::snprintf(uv, sizeof uv, "%.17g %.17g", u, v);
+    const RunResult shade = geolume(kQuick + "shade " + uv);
+    ASSERT_EQ(shade.code, 0) << shade.err;
+    const nlohmann::json c = nlohmann::json::parse(shade.out);
+    char line[160];
+    std::snprintf(line, sizeof line, "(%d, %d, %.9g, %.9g, %.9g),\n", t.column, t.row,
+                  c["r"].get<double>(), c["g"].get<double>(), c["b"].get<double>());
+    points += line;
+  }
+  const std::string report = python(R"(
+import numpy as np
+from osgeo import gdal
+gdal.UseExceptions()
+ds = gdal.Open('bake.png')
+rgb = np.stack([ds.GetRasterBand(k + 1).ReadAsArray() for k in range(3)])
+assert rgb.dtype == np.uint16 and rgb.shape == (3, 1024, 1024), (rgb.dtype, rgb.shape)
+code = lambda x: int(min(max(x, 0.0), 1.0) * 65535 + 0.5)
+for col, row, *want in [)" + points +
+                                    R"(]:
+    got = [int(rgb[k, row, col]) for k in range(3)]
+    assert all(abs(g - code(w)) <= 1 for g, w in zip(got, want)), (col, row, got, want)
+print('distinct', len(np.unique(rgb.reshape(3, -1), axis=1).T) > 1000)
+)");
+  EXPECT_EQ(report, "distinct True\n");
+}
+
 TEST_F(ExportCli, ToolsMasksAreTheMaskSamplesNineValues) {
   const RunResult t = geolume(kQuick + "tools masks 0.3 0.6");
   ASSERT_EQ(t.code, 0) << t.err;

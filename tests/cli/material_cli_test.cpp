@@ -1,7 +1,8 @@
 // End to end: the material commands of geolume. masks and shade print JSON that agree with each
 // other, the material is made once and saved with the scene, map parameters take PNG files, bad
 // files are one error line, and the preview picture (read back with Python's PIL) holds the
-// shaded colours sRGB-encoded with row 0 at the terrain's maximum Y.
+// shaded colours sRGB-encoded with row 0 at the terrain's maximum Y, hillshaded by default as
+// numpy recomputes it from the dumped heights.
 #include <nlohmann/json.hpp>
 
 #include "tests/cli/cli_run.h"
@@ -124,7 +125,7 @@ TEST_F(MaterialCli, PreviewHoldsTheShadedColoursTopRowAtMaximumY) {
   const int size = 48;
   const std::string png = (root_ / "p.png").string();
   const cli::RunResult r = runGeolume(
-      kQuick + kFlatDetail + "preview '" + png + "' --size " + std::to_string(size), root_);
+      kQuick + kFlatDetail + "preview '" + png + "' --flat --size " + std::to_string(size), root_);
   ASSERT_EQ(r.code, 0) << r.err;
   const json info = json::parse(
       python("import json\nfrom PIL import Image\nim = Image.open('" + png +
@@ -143,6 +144,42 @@ TEST_F(MaterialCli, PreviewHoldsTheShadedColoursTopRowAtMaximumY) {
       EXPECT_NEAR(info["px"][k][c].get<int>(), srgb(s[ch[c]].get<float>()) * 255.0f, 1.01f)
           << "texel " << k << " channel " << c;
   }
+}
+
+// The hillshade: with a picture one pixel short of the grid, each pixel's corners are grid points,
+// so numpy recomputes every pixel from the dumped heights (cells x size / (N - 1)) and the flat
+// picture: light from (-1, 1, sqrt 2) / 2, ambient 0.2, relative to flat ground; within 2 codes.
+TEST_F(MaterialCli, PreviewHillshadeIsRecomputedFromTheSolvedHeights) {
+  const std::string terrain = kQuick + "--deterministic --set terrain.closeupHeight=0 ";
+  ASSERT_EQ(runGeolume(terrain + "preview shaded.png --size 95", root_).code, 0);
+  ASSERT_EQ(runGeolume(terrain + "preview flat.png --flat --size 95", root_).code, 0);
+  ASSERT_EQ(runGeolume(terrain + "solve --dump dump", root_).code, 0);
+  const std::string report = python(R"(
+import numpy as np
+from PIL import Image
+n, N, size = 95, 96, 1000.0
+h = np.fromfile('dump/height.f32', dtype='<f4').reshape(N, N).astype(np.float64) * size / (N - 1)
+texel = size / n
+dx = ((h[:, 1:] - h[:, :-1])[1:, :] + (h[:, 1:] - h[:, :-1])[:-1, :]) / 2 / texel
+dy = ((h[1:, :] - h[:-1, :])[:, 1:] + (h[1:, :] - h[:-1, :])[:, :-1]) / 2 / texel
+dx, dy = dx[::-1], dy[::-1]  # picture row 0 is the maximum-Y edge
+def lit(dx, dy):
+    lam = (0.5 * dx - 0.5 * dy + np.sqrt(0.5)) / np.sqrt(dx * dx + dy * dy + 1)
+    return 0.2 + 0.8 * np.maximum(lam, 0)
+f = lit(dx, dy) / lit(0.0, 0.0)
+flat = np.asarray(Image.open('flat.png'), dtype=np.float64) / 255
+linear = np.where(flat <= 0.04045, flat / 12.92, ((flat + 0.055) / 1.055) ** 2.4)
+x = np.clip(linear * f[:, :, None], 0, 1)
+want = np.floor(np.where(x <= 0.0031308, 12.92 * x, 1.055 * x ** (1 / 2.4) - 0.055) * 255 + 0.5)
+got = np.asarray(Image.open('shaded.png'), dtype=np.float64)
+assert got.shape == want.shape == (n, n, 3), (got.shape, want.shape)
+err = np.abs(got - want).max()
+assert err <= 2, err
+# The relief shows: lit and shadowed slopes both, well apart from the flat picture.
+print('lit', bool((f > 1.05).any()), 'shadowed', bool((f < 0.95).any()),
+      'differs', bool(np.abs(got - flat * 255).max() > 8))
+)");
+  EXPECT_EQ(report, "lit True shadowed True differs True\n");
 }
 
 TEST_F(MaterialCli, PreviewShowsTheRiverbed) {
