@@ -27,15 +27,6 @@ bool startsWith(const std::string& s, const char* head) {
   return s.rfind(head, 0) == 0;
 }
 
-int exitCodeOf(const std::string& report) {
-  if (startsWith(report, "ERROR:")) return kExitBadInput;
-  const std::string first = report.substr(0, report.find('\n'));
-  if (startsWith(report, "CANCELLED after") ||
-      first.find("  could not write ") != std::string::npos)
-    return kExitFailure;
-  return kExitOk;
-}
-
 int runExport(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
@@ -44,7 +35,7 @@ int runExport(const GlobalOptions& options) {
     TerminalProgress progress(options.quiet);
     report = std::get<std::string>(callTools("exportTextures", {s.node, s.material, gFolder}));
   }
-  const int code = exitCodeOf(report);
+  const int code = exportExitCode(report);
   if (code == kExitOk) {
     writeEngineOutputs(s, gFolder, report, gEngine);
     // With exportApply on, the saved scene keeps the baked set as the terrain's material.

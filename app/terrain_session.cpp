@@ -19,8 +19,10 @@
 #include "app/settings_file.h"
 #include "common/class_ids.h"
 #include "common/terrain_data_api.h"
+#include "host/bitmap_tex.h"
 #include "host/class_directory.h"
 #include "host/core.h"
+#include "host/map_files.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/scene.h"
@@ -124,7 +126,7 @@ void applyRiver(const std::string& polyline, TerrainSession& s) {
 void applySets(const std::vector<std::string>& sets, TerrainSession& s) {
   for (const SetAssignment& a : parseSetAssignments(sets)) {
     if (a.group == "material" && s.materialParams) {
-      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
+      setParameterFromText(*s.materialParams, a.name, a.value, a.key());
       continue;
     }
     if (a.group == "scatter" && s.scatterParams) {
@@ -215,10 +217,28 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
       ok = block.SetValue(def->id, 0, Color{c[0], c[1], c[2]});
       break;
     }
+    case ParamType::kTexmap: {
+      // A bitmap texture map reading the PNG file named; an empty value takes the map out.
+      if (name.size() < 3 || name.compare(name.size() - 3, 3, "Map") != 0)
+        throw InputError("--set " + key + ": this map parameter has its own option");
+      Texmap* map = nullptr;
+      if (!value.empty()) {
+        auto* bitmap = new BitmapTex();
+        std::string error;
+        if (!bitmap->SetMapName(value, &error)) {
+          delete bitmap;
+          throw InputError("--set " + key + ": " + error);
+        }
+        bitmap->SetName(name);
+        map = bitmap;
+      }
+      ok = block.SetValue(def->id, 0, map);
+      if (!ok) delete map;
+      break;
+    }
     case ParamType::kNode:
     case ParamType::kNodeList:
-    case ParamType::kTexmap:
-      throw InputError("--set " + key + ": node and map parameters have their own options");
+      throw InputError("--set " + key + ": node parameters have their own options");
   }
   if (!ok) throw InputError("--set " + key + ": the value was refused");
 }
@@ -242,6 +262,11 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
       reportWarning("scene '" + options.scene +
                     "': values outside their ranges were clamped: " + list);
     }
+    // As a host tells of missing external files: the command goes on with the maps black.
+    for (const std::string& name : missingMapFiles())
+      reportWarning("scene '" + options.scene + "': map file '" + name +
+                    "' is neither beside the scene nor in the working folder; it shows black");
+    clearMissingMapFiles();
   }
   if (options.name.empty()) throw InputError("--name must not be empty");
 

@@ -60,9 +60,11 @@ struct SessionGuard {
 bool saveSceneFile(const std::string& path, std::string* error);
 
 // Sets one parameter of block by internal name from its command-line text. Types: floats and
-// integers must parse whole, booleans are true/false/on/off/1/0, colours r,g,b in 0..1; nodes
-// and maps are refused (they have their own options). key names the parameter in messages.
-// Throws InputError.
+// integers must parse whole, drop-downs also take an entry's text (any case) or, for lists of
+// sizes, the size; booleans are true/false/on/off/1/0, colours r,g,b in 0..1; a map parameter
+// (*Map) a new bitmap texture map reading the PNG file named, or none for an empty value; nodes
+// are refused (they have their own options). key names the parameter in messages. Throws
+// InputError (an unreadable or non-PNG file included).
 void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
                           const std::string& key);
 

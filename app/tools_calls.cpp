@@ -15,4 +15,13 @@ FPValue callTools(const std::string& function, const std::vector<FPValue>& args)
   return result;
 }
 
+int exportExitCode(const std::string& report) {
+  if (report.rfind("ERROR:", 0) == 0) return kExitBadInput;
+  const std::string first = report.substr(0, report.find('\n'));
+  if (report.rfind("CANCELLED after", 0) == 0 ||
+      first.find("  could not write ") != std::string::npos)
+    return kExitFailure;
+  return kExitOk;
+}
+
 }  // namespace geolume

@@ -8,6 +8,7 @@
 #include "host/chunk_io.h"
 #include "host/class_desc.h"
 #include "host/class_directory.h"
+#include "host/map_files.h"
 #include "host/shade_context.h"
 
 namespace {
@@ -33,8 +34,15 @@ bool BitmapTex::SetMapName(const std::string& path, std::string* error) {
 
 void BitmapTex::LoadMapFiles(TimeValue) {
   if (image_ || path_.empty()) return;
+  readNamedFile();
+}
+
+void BitmapTex::readNamedFile() {
   auto image = std::make_shared<FloatImage>();
-  if (readPng(path_, *image, nullptr)) image_ = std::move(image);
+  if (readPng(resolveMapFile(path_), *image, nullptr))
+    image_ = std::move(image);
+  else
+    reportMissingMapFile(path_);
 }
 
 AColor BitmapTex::sample(float u, float v) const {
@@ -97,8 +105,7 @@ IOResult BitmapTex::Load(ILoad* iload) {
       std::string path;
       if (iload->ReadString(path) != IOResult::kOk) return IOResult::kError;
       path_ = path;
-      auto image = std::make_shared<FloatImage>();
-      if (readPng(path, *image, nullptr)) image_ = std::move(image);
+      readNamedFile();
     } else if (iload->CurChunkID() == kGammaChunk) {
       if (iload->ReadValue(gamma) != IOResult::kOk) return IOResult::kError;
     }

@@ -29,7 +29,8 @@ class GEOLUME_HOST_API BitmapTex : public Texmap {
   AColor sample(float u, float v) const;
 
   // Reads the named file when the map has no image (it was missing when the name was set or
-  // the scene loaded); the map stays black while it cannot be read.
+  // the scene loaded); the map stays black while it cannot be read. Relative names are looked for
+  // beside the scene file first.
   void LoadMapFiles(TimeValue t) override;
 
   // The gamma the file was opened with: 0 for the file's own, 1.0 to take its samples as linear
@@ -43,6 +44,10 @@ class GEOLUME_HOST_API BitmapTex : public Texmap {
   IOResult Load(ILoad* iload) override;
 
  private:
+  // Reads the named file, found as the host finds map files (host/map_files.h); a file it
+  // cannot read is reported missing and leaves the map without image.
+  void readNamedFile();
+
   std::string path_;
   std::shared_ptr<const FloatImage> image_;
 };

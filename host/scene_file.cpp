@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -19,6 +20,7 @@
 #include "host/class_directory.h"
 #include "host/core.h"
 #include "host/hold.h"
+#include "host/map_files.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/scene.h"
@@ -404,5 +406,12 @@ bool loadScene(const std::string& path, std::string* error, std::vector<std::str
     got += size_t(n);
   }
   ::close(fd);
-  return loadSceneFromBytes(bytes.data(), bytes.size(), error, clamped);
+  // Maps the scene names relative to its own folder are read from there (a failed load leaves
+  // the folder of the scene that stays).
+  const std::string before = sceneFolder();
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  setSceneFolder(folder.empty() ? "." : folder);
+  const bool ok = loadSceneFromBytes(bytes.data(), bytes.size(), error, clamped);
+  if (!ok) setSceneFolder(before);
+  return ok;
 }
