@@ -35,6 +35,8 @@ class ScatterCli : public cli::TempFolderTest {
     opt.env = env;
     return cli::runGeolume("--threads 2 " + args, root_, opt);
   }
+  // The scatter's status text: the first line a scatter run prints.
+  static std::string statusText(const std::string& out) { return out.substr(0, out.find('\n')); }
   fs::path write(const std::string& name, const std::string& text) {
     const fs::path p = root_ / name;
     std::ofstream(p) << text;
@@ -55,13 +57,13 @@ class ScatterCli : public cli::TempFolderTest {
 TEST_F(ScatterCli, MergedGlbPassesTheValidatorAndInstancesReadBack) {
   const fs::path cube = write("cube.obj", kCubeObj);
   const fs::path out = root_ / "scatter.glb", inst = root_ / "inst.json";
-  const RunResult r =
-      run("--quiet" + kQuick + " --set scatter.count=40 scatter --source '" + cube.string() +
-          "' --out '" + out.string() + "' --instances '" + inst.string() + "'");
+  const RunResult r = run(kQuick + " --set scatter.count=40 scatter --source '" + cube.string() +
+                          "' --out '" + out.string() + "' --instances '" + inst.string() + "'");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("40 of your object placed \\(\\d+ tried\\) \\+ "
-                                                 "[1-9]\\d* automatic rocks\\. Viewport shows "
-                                                 "\\d+\\.\n")))
+  // The status text, then the result lines (hidden with --quiet, as every command's are).
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("^40 of your object placed \\(\\d+ tried\\) \\+ "
+                                                  "[1-9]\\d* automatic rocks\\. Viewport shows "
+                                                  "\\d+\\.\nscatter mesh ")))
       << r.out;
   EXPECT_EQ(r.err, "");
   const std::string cmd =
@@ -92,14 +94,14 @@ TEST_F(ScatterCli, SavedSceneGivesTheSameScatter) {
   const fs::path cube = write("cube.obj", kCubeObj);
   const fs::path scene = root_ / "scatter.scene", first = root_ / "first.json",
                  second = root_ / "second.json";
-  const RunResult a = run("--quiet" + kQuick + " --set scatter.count=30 --save '" + scene.string() +
+  const RunResult a = run(kQuick + " --set scatter.count=30 --save '" + scene.string() +
                           "' scatter --source '" + cube.string() + "' --out '" +
                           (root_ / "a.ply").string() + "' --instances '" + first.string() + "'");
   ASSERT_EQ(a.code, 0) << a.err;
-  const RunResult b = run("--quiet --scene '" + scene.string() + "' scatter --out '" +
+  const RunResult b = run("--scene '" + scene.string() + "' scatter --out '" +
                           (root_ / "b.ply").string() + "' --instances '" + second.string() + "'");
   ASSERT_EQ(b.code, 0) << b.err;
-  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(statusText(b.out), statusText(a.out));
   EXPECT_EQ(readText(second), readText(first));
   EXPECT_EQ(readText(root_ / "b.ply"), readText(root_ / "a.ply"));
 }
@@ -108,7 +110,7 @@ TEST_F(ScatterCli, SavedSceneGivesTheSameScatter) {
 // grids whether or not the file is asked for.
 TEST_F(ScatterCli, RenderDetailMeshIsTheSameWithAndWithoutInstances) {
   const fs::path cube = write("cube.obj", kCubeObj);
-  const std::string sets = "--quiet" + kQuick +
+  const std::string sets = kQuick +
                            " --set terrain.renderDetail=on --set terrain.renderCell=5"
                            " --set scatter.count=25 scatter --source '" +
                            cube.string() + "'";
@@ -117,7 +119,7 @@ TEST_F(ScatterCli, RenderDetailMeshIsTheSameWithAndWithoutInstances) {
                           (root_ / "i.json").string() + "'");
   ASSERT_EQ(a.code, 0) << a.err;
   ASSERT_EQ(b.code, 0) << b.err;
-  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(statusText(a.out), statusText(b.out));
   EXPECT_EQ(readText(root_ / "a.ply"), readText(root_ / "b.ply"));
 }
 

@@ -82,7 +82,10 @@ TEST_F(ViewportCli, BadStampsAreOneErrorLine) {
 }
 
 TEST_F(ViewportCli, RolloutsListTheToolsAndAboutRolloutsLast) {
-  const cli::RunResult r = runGeolume("rollouts", root_);
+  const cli::RunResult r = runGeolume(
+      "--set terrain.resolution=33 --set terrain.erosionIters=0 --set terrain.droplets=0 "
+      "--set terrain.useGPU=off rollouts",
+      root_);
   ASSERT_EQ(r.code, 0) << r.err;
   const size_t exportAt = r.out.find("rollout 5 \"Texture export\" 217x158 closed\n");
   const size_t toolsAt = r.out.find("rollout \"Orvashel Geolume - Tools\" 217x136 open\n");
@@ -97,10 +100,13 @@ TEST_F(ViewportCli, RolloutsListTheToolsAndAboutRolloutsLast) {
         "    button \"Clear sculpt\" at 8,21 98x13\n",
         "    button \"Clear paint\" at 111,21 98x13\n",
         "    button \"EXPORT TEXTURE SET (colour, normal, AO, masks)...\" at 8,66 201x15\n",
-        "    text \"0 x 0 viewport grid (0.00 units per cell) solved on - in 0.0 ms.\" at 8,88 "
-        "201x44\n",
         "    text \"Orvashel Geolume 1.7.0 (build 20261031)\""})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  // The terrain is built before its rollouts open, so the status line reports its solve.
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("\n    text \"33 x 33 viewport grid \\(31\\.25 units per cell\\) solved on "
+                        "CPU in [0-9]+\\.[0-9] ms\\.\" at 8,88 201x44\n")))
+      << r.out;
 }
 
 }  // namespace
