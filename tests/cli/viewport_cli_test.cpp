@@ -71,6 +71,22 @@ print(box)
   EXPECT_GT(x1 - x0, 20);
 }
 
+// A stamp off the terrain changes nothing: the texture is kept, and the line says so instead of
+// repeating the first drawing's count; the picture is the plain one.
+TEST_F(ViewportCli, AStampThatChangesNothingKeepsTheTexture) {
+  const cli::RunResult plain =
+      runGeolume(kQuick + "viewport --out plain.png", root_, {.cwd = root_});
+  const cli::RunResult off =
+      runGeolume(kQuick + "viewport --out off.png --paint 5,3,3,20,1", root_, {.cwd = root_});
+  ASSERT_EQ(off.code, 0) << off.err;
+  EXPECT_EQ(redrawn(off.out), std::vector<long>{512 * 512});
+  EXPECT_NE(off.out.find("after the stamp: texture kept, 0 texels redrawn\n"), std::string::npos)
+      << off.out;
+  EXPECT_EQ(cli::readText(root_ / "off.png"), cli::readText(root_ / "plain.png"));
+  const auto [checkStatus, check] = shell("pngcheck off.png");
+  EXPECT_EQ(checkStatus, 0) << check;
+}
+
 TEST_F(ViewportCli, BadStampsAreOneErrorLine) {
   for (const char* stamp : {"5,0.4,0.6,60", "9,0.4,0.6,60,1", "a,b,c,d,e"}) {
     const cli::RunResult r =
