@@ -1,9 +1,8 @@
-// Picking the exported files from the report's lines (full paths, one a line after the first)
-// and building the baked-set material from them with host maps.
+// Picking the exported files from the list of paths an export wrote and building the baked-set
+// material from them with host maps.
 #include "app/baked_material.h"
 
 #include <filesystem>
-#include <sstream>
 
 #include "host/bitmap_tex.h"
 #include "host/node.h"
@@ -31,14 +30,12 @@ Texmap* bitmapOf(const std::string& file, float gamma) {
 
 }  // namespace
 
-bool applyBakedSet(TerrainSession& s, const std::string& report) {
-  if (report.rfind("OK", 0) != 0) return false;
+bool applyBakedSet(TerrainSession& s, const std::vector<std::string>& files) {
   std::string colour, roughness, normal;
-  std::istringstream lines(report);
-  for (std::string line; std::getline(lines, line);) {
+  for (const std::string& line : files) {
     if (endsWith(line, "_color.png")) colour = line;
     if (endsWith(line, "_roughness.png")) roughness = line;
-    if (endsWith(line, "_normal.png")) normal = line;
+    if (endsWith(line, "_normal_detail.png")) normal = line;
   }
   std::error_code ec;
   auto present = [&ec](const std::string& f) {

@@ -1,19 +1,21 @@
 // The material a texture-set export leaves on the terrain when its exportApply is on, as the
 // Tools rollout's export script makes it: a physical material "<name> baked set" with the
 // exported colour as base colour, the roughness file (opened linear) as roughness map and the
-// normal file (opened linear) through a normal-bump map as bump, amount 1.
+// detail normal file (opened linear) through a normal-bump map as bump, amount 1.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/terrain_session.h"
 
 namespace geolume {
 
-// When report begins "OK" and lists a colour file (its last line ending in "_color.png") that
-// exists, replaces the node's material with the baked set and returns true; the roughness and
-// normal files are used when listed and present. Otherwise leaves the material and returns false.
-bool applyBakedSet(TerrainSession& s, const std::string& report);
+// When files (the paths an export wrote) hold a colour file ("*_color.png") that exists, replaces
+// the node's material with the baked set and returns true; the roughness and detail normal
+// ("*_normal_detail.png": the mesh carries the coarse relief itself) are used when listed and
+// present. Otherwise leaves the material and returns false.
+bool applyBakedSet(TerrainSession& s, const std::vector<std::string>& files);
 
 // The material the Tools rollout's bake workflow leaves after a bake to file: a physical
 // material "<name> baked" with a bitmap map of the file as base colour and roughness 0.85,

@@ -38,13 +38,28 @@ bool skipPlus(const char*& first, const char* last) {
 namespace {
 
 void reportLine(const char* kind, const std::string& message) {
-  std::string line = message;
-  std::replace(line.begin(), line.end(), '\n', ' ');
-  std::fprintf(stderr, "geolume: %s: %s\n", kind, line.c_str());
+  std::fprintf(stderr, "geolume: %s: %s\n", kind, printableText(message).c_str());
   std::fflush(stderr);
 }
 
 }  // namespace
+
+std::string printableText(const std::string& text) {
+  std::string line;
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      line += ' ';
+    } else if (u < 0x20 || u == 0x7f) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      line += hex;
+    } else {
+      line += c;
+    }
+  }
+  return line;
+}
 
 void reportError(const std::string& message) {
   reportLine("error", message);

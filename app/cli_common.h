@@ -26,6 +26,7 @@ struct GlobalOptions {
   std::string settings;           // --settings FILE.json, applied before the sets
   std::string river;              // --river "X,Y;X,Y;..."
   std::string name = "Terrain";   // --name NAME
+  bool nameGiven = false;         // --name was given (a settings file's name gives way to it)
   int threads = 0;                // --threads N; 0 leaves the OpenMP default
   bool quiet = false;             // --quiet
   bool deterministic = false;     // --deterministic: reproducible droplets on every terrain
@@ -44,7 +45,11 @@ struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Writes "geolume: error: <message>" as one line to stderr.
+// text as one line that nothing cuts short: line breaks become spaces and other control
+// characters (a NUL among them) \xNN. For text from files quoted in messages.
+std::string printableText(const std::string& text);
+
+// Writes "geolume: error: <message>" as one line (printableText) to stderr.
 void reportError(const std::string& message);
 
 // Writes "geolume: warning: <message>" as one line to stderr (also under --quiet: it says the

@@ -21,6 +21,7 @@
 
 #include "app/baked_material.h"
 #include "app/cli_common.h"
+#include "app/engine_export.h"
 #include "app/material_session.h"
 #include "app/scatter_session.h"
 #include "app/terminal_progress.h"
@@ -99,10 +100,11 @@ int exportSet(TerrainSession& s, const GlobalOptions& options) {
     report =
         std::get<std::string>(callTools("exportTextures", {s.node, map, gWorkflow.exportFolder}));
   }
-  const ParamDef* apply = s.params->GetDesc()->FindParam("exportApply");
-  if (apply && s.params->GetInt(apply->id, 0) != 0) applyBakedSet(s, report);
-  reportProgress(options, report);
   const int code = exportExitCode(report);
+  const ParamDef* apply = s.params->GetDesc()->FindParam("exportApply");
+  if (code == kExitOk && apply && s.params->GetInt(apply->id, 0) != 0)
+    applyBakedSet(s, reportFiles(report));
+  reportProgress(options, report);
   if (code != kExitOk) reportError(report.substr(0, report.find('\n')));
   return code;
 }

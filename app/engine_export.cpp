@@ -10,11 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/detail_normal.h"
 #include "app/engine_profiles.h"
 #include "app/export_manifest.h"
 #include "app/export_tiles.h"
 #include "app/height_exr.h"
 #include "app/param_values.h"
+#include "app/settings_file.h"
 #include "app/status_fields_json.h"
 #include "app/terrain_session.h"
 #include "common/export_heights_api.h"
@@ -23,6 +25,7 @@
 #include "host/object.h"
 #include "host/param_block.h"
 #include "host/png_image.h"
+#include "host/simple_object.h"
 #include "io/atomic_write.h"
 #include "io/export_names.h"
 #include "io/height_codes.h"
@@ -102,17 +105,6 @@ std::string utcNow() {
   return text;
 }
 
-std::vector<std::string> reportFiles(const std::string& report) {
-  std::vector<std::string> files;
-  size_t at = report.find('\n');
-  while (at != std::string::npos) {
-    const size_t next = report.find('\n', at + 1);
-    files.push_back(report.substr(at + 1, next == std::string::npos ? next : next - at - 1));
-    at = next;
-  }
-  return files;
-}
-
 double reportSeconds(const std::string& report) {
   const size_t in = report.find(" in ");
   return in == std::string::npos ? 0.0 : std::atof(report.c_str() + in + 4);
@@ -129,14 +121,20 @@ bool isGreyRole(const std::string& role) {
 }
 
 // The files of the manifest in the order they are added; their checksums are taken together at
-// the end, the files shared among threads.
+// the end, the files shared among threads. A file this program wrote (add, not addExported) goes
+// into written as well.
 class ManifestWriter {
  public:
-  explicit ManifestWriter(const std::string& folder) : folder_(io::withSeparator(folder)) {}
+  ManifestWriter(const std::string& folder, std::vector<std::string>& written)
+      : folder_(io::withSeparator(folder)), written_(written) {}
 
-  void add(const ManifestFile& file, const HeightSummary& heights) {
+  void addExported(const ManifestFile& file, const HeightSummary& heights) {
     files_.push_back(file);
     heights_.push_back(heights);
+  }
+  void add(const ManifestFile& file, const HeightSummary& heights) {
+    addExported(file, heights);
+    written_.push_back(file.path);
   }
 
   nlohmann::ordered_json describe() const {
@@ -152,29 +150,62 @@ class ManifestWriter {
 
  private:
   std::string folder_;
+  std::vector<std::string>& written_;
   std::vector<ManifestFile> files_;
   std::vector<HeightSummary> heights_;
 };
 
 }  // namespace
 
-void addEngineExportOptions(CLI::App& command, EngineExportOptions& o) {
-  command.add_flag("--exr", o.exr, "Also write <prefix>height.exr: 32-bit float heights");
-  command
-      .add_option("--profile", o.profile,
-                  "Also write the height map for an engine's importer: " + engineProfileNames())
-      ->check([](const std::string& name) {
-        return findEngineProfile(name) ? std::string() : "no profile '" + name + "'";
-      });
-  command.add_option("--tiles", o.tiles, "Also write the height and grey maps as K x K tiles")
-      ->check(CLI::Range(2, 16));
-  command.add_option("--unit-scale", o.unitScale, "Metres per scene unit (manifest, profiles)")
-      ->check(CLI::PositiveNumber)
-      ->capture_default_str();
+std::vector<std::string> reportFiles(const std::string& report) {
+  std::vector<std::string> files;
+  size_t at = report.find('\n');
+  while (at != std::string::npos) {
+    const size_t next = report.find('\n', at + 1);
+    files.push_back(report.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+    at = next;
+  }
+  return files;
+}
+
+EngineExportGiven addEngineExportOptions(CLI::App& command, EngineExportOptions& o) {
+  EngineExportGiven given;
+  given.exr =
+      command.add_flag("--exr", o.exr, "Also write <prefix>height.exr: 32-bit float heights");
+  given.profile =
+      command
+          .add_option("--profile", o.profile,
+                      "Also write the height map for an engine's importer: " + engineProfileNames())
+          ->check([](const std::string& name) {
+            return findEngineProfile(name) ? std::string() : "no profile '" + name + "'";
+          });
+  given.tiles =
+      command.add_option("--tiles", o.tiles, "Also write the height and grey maps as K x K tiles")
+          ->check(CLI::Range(kMinTiles, kMaxTiles));
+  given.unitScale =
+      command.add_option("--unit-scale", o.unitScale, "Metres per scene unit (manifest, profiles)")
+          ->check(CLI::PositiveNumber)
+          ->capture_default_str();
+  return given;
+}
+
+EngineExportOptions replayedOptions(const EngineExportOptions& options,
+                                    const EngineExportGiven& given,
+                                    const RecordedExport& recorded) {
+  EngineExportOptions o = options;
+  auto take = [](const CLI::Option* option, auto& value, const auto& record) {
+    if (option->count() == 0 && record) value = *record;
+  };
+  take(given.exr, o.exr, recorded.exr);
+  take(given.profile, o.profile, recorded.profile);
+  take(given.tiles, o.tiles, recorded.tiles);
+  take(given.unitScale, o.unitScale, recorded.unitScale);
+  return o;
 }
 
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
-                        const std::string& report, const EngineExportOptions& o) {
+                        const std::string& report, const EngineExportOptions& o,
+                        std::vector<std::string>& written) {
   const std::string prefix = io::filePrefix(folder, session.node->GetName());
   const std::string dir = io::withSeparator(folder);
   const int g = greyResolution(*session.params);
@@ -185,16 +216,17 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   const double size = status.size;
 
   std::vector<ManifestFile> exported;
-  bool heightFiles = false;
+  bool heightFiles = false, normalFile = false;
   for (const std::string& path : reportFiles(report)) {
     ManifestFile f{path, exportFileRole(path.substr(std::min(prefix.size(), path.size())))};
     if (f.role.empty()) throw CommandError("the export wrote a file of no known kind: " + path);
     heightFiles |= f.role == "height16" || f.role == "height_raw";
+    normalFile |= f.role == "normal";
     exported.push_back(f);
   }
   // The heights themselves only for the extra files; the manifest alone takes the range of the
   // field the export built.
-  const bool needField = o.exr || !o.profile.empty() || o.tiles > 0;
+  const bool needField = o.exr || !o.profile.empty() || o.tiles > 0 || normalFile;
   const bool needRange = needField || heightFiles;
   Field field;
   if (needField) {
@@ -214,8 +246,24 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   }
   const HeightSummary heights = needRange ? summaryOf(field, size, o.unitScale) : HeightSummary{};
 
-  ManifestWriter manifest(folder);
-  for (const ManifestFile& f : exported) manifest.add(f, heights);
+  ManifestWriter manifest(folder, written);
+  for (const ManifestFile& f : exported) manifest.addExported(f, heights);
+
+  if (normalFile) {
+    // The surface the terrain's mesh carries: its grid vertices, as `geolume mesh` writes them.
+    const Mesh& mesh = static_cast<SimpleObject2*>(session.terrain)->GetMesh(0);
+    const int n = status.resolution;
+    if (n < 2 || mesh.numVerts() < n * n)
+      throw CommandError("the terrain's mesh could not be read");
+    std::vector<float> vertexHeights(size_t(n) * size_t(n));
+    for (size_t k = 0; k < vertexHeights.size(); ++k) vertexHeights[k] = mesh.verts[k].z;
+    const std::vector<uint8_t> bgr =
+        detailNormalMap(field.h, g, vertexHeights, n, float(size / double(g - 1)));
+    const std::string path = prefix + "normal_detail.png";
+    std::string error;
+    checked(io::writePng(path, g, g, 3, 8, bgr.data(), &error), error);
+    manifest.add({path, "normal_detail", {{"meshGrid", n}}}, heights);
+  }
 
   if (o.exr) {
     const std::string path = prefix + "height.exr";
@@ -314,6 +362,12 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   scene["river"] =
       session.river.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(session.river);
   j["scene"] = scene;
+  // The options that made these files, so --settings replays the whole export.
+  j["export"] = {
+      {"exr", o.exr},
+      {"profile", o.profile.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(o.profile)},
+      {"tiles", o.tiles},
+      {"unitScale", o.unitScale}};
   j["status"] = statusFieldsJson(status);
   j["terrain"] = parameterValues(*session.params);
   j["material"] = session.materialParams ? parameterValues(*session.materialParams)
@@ -329,6 +383,7 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   j["files"] = manifest.describe();
   try {
     io::writeFileAtomic(prefix + "manifest.json", j.dump(2) + "\n");
+    written.push_back(prefix + "manifest.json");
   } catch (const io::WriteError& e) {
     throw CommandError(e.what());
   }

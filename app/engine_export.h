@@ -5,16 +5,21 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/engine_profiles.h"
 
 namespace CLI {
 class App;
+class Option;
 }
 
 namespace geolume {
 
 struct TerrainSession;
+
+// --tiles K: K x K tiles, K in this range.
+constexpr int kMinTiles = 2, kMaxTiles = 16;
 
 struct EngineExportOptions {
   bool exr = false;
@@ -23,12 +28,33 @@ struct EngineExportOptions {
   double unitScale = kDefaultUnitScale;  // metres per scene unit
 };
 
-// Adds --exr, --profile, --tiles and --unit-scale to the export command.
-void addEngineExportOptions(CLI::App& command, EngineExportOptions& options);
+// The options as the command line gave them: an option not given takes a settings file's
+// recorded value, else its default.
+struct EngineExportGiven {
+  CLI::Option* exr = nullptr;
+  CLI::Option* profile = nullptr;
+  CLI::Option* tiles = nullptr;
+  CLI::Option* unitScale = nullptr;
+};
 
-// After an export whose report began "OK": writes the extra files and <prefix>manifest.json
-// into folder. Throws CommandError when a file cannot be written or read back.
+// Adds --exr, --profile, --tiles and --unit-scale to the export command.
+EngineExportGiven addEngineExportOptions(CLI::App& command, EngineExportOptions& options);
+
+struct RecordedExport;
+
+// options with each value the command line did not give taken from recorded, where it has one.
+EngineExportOptions replayedOptions(const EngineExportOptions& options,
+                                    const EngineExportGiven& given, const RecordedExport& recorded);
+
+// After an export whose report began "OK": writes the extra files (the detail normal map beside
+// the export's normal map, and what options ask for) and <prefix>manifest.json into folder,
+// appending each path to written as it is written (the manifest last). Throws CommandError when
+// a file cannot be written or read back; written then holds the files written before.
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
-                        const std::string& report, const EngineExportOptions& options);
+                        const std::string& report, const EngineExportOptions& options,
+                        std::vector<std::string>& written);
+
+// The paths a texture-set report lists: every line after its first.
+std::vector<std::string> reportFiles(const std::string& report);
 
 }  // namespace geolume

@@ -137,12 +137,20 @@ nlohmann::ordered_json describeFile(const std::string& folder, const ManifestFil
     else
       j["valueMeaning"] = "height in scene units";
   }
-  if (file.role == "normal")
+  if (file.role == "normal" || file.role == "normal_detail") {
     j["normalConvention"] = {{"space", "tangent"},
                              {"up", "+Z"},
                              {"red", "+X"},
                              {"green", "+Y"},
                              {"encoding", "component * 0.5 + 0.5, 8-bit"}};
+    j["use"] = file.role == "normal"
+                   ? "the height field's whole normal: for a flat plane or a distant level of "
+                     "detail; on the terrain's own mesh, which carries the relief, use "
+                     "normal_detail"
+                   : "on the terrain's own mesh (meshGrid vertices a side, as geolume mesh writes "
+                     "it): the normal of the height field less the mesh's surface, bilinear "
+                     "between its vertices";
+  }
   for (const auto& [k, v] : file.extra.items())
     if (k != "width" && k != "height") j[k] = v;
   j["bytes"] = fileBytes(file.path);

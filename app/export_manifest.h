@@ -26,7 +26,7 @@ struct HeightSummary {
 struct ManifestFile {
   std::string path;  // full path as written
   std::string role;  // color, roughness, mask:NAME, terrain_mask:NAME, detail_height, height16,
-                     // height_raw, height_float, height_info, normal, ao
+                     // height_raw, height_float, height_info, normal, normal_detail, ao
   nlohmann::ordered_json extra = nlohmann::ordered_json::object();  // tile, profile fields
 };
 

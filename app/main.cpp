@@ -38,6 +38,7 @@ struct GivenOptions {
   CLI::Option* save = nullptr;
   CLI::Option* river = nullptr;
   CLI::Option* settings = nullptr;
+  CLI::Option* name = nullptr;
 };
 
 GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
@@ -56,7 +57,7 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
       "{...}} before the --set options");
   given.river =
       app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
-  app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
+  given.name = app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
   app.add_option("--threads", o.threads, "OpenMP thread count")->check(CLI::Range(1, maxThreads()));
   app.add_flag("--deterministic", o.deterministic,
                "Reproducible droplets: the same bytes on any thread count and any run (for every "
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
     needsText(given.save, options.save, "a file name");
     needsText(given.settings, options.settings, "a JSON file name");
     needsText(given.river, options.river, "at least two points \"X,Y;X,Y\"");
+    options.nameGiven = given.name->count() > 0;
     if (options.threads > 0)
       omp_set_num_threads(options.threads);
     else

@@ -2,8 +2,11 @@
 // works at) and prints assignments in the text forms setParameterFromText parses.
 #include "app/param_values.h"
 
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "app/cli_common.h"
 #include "host/bitmap_tex.h"
@@ -20,10 +23,25 @@ double shortest(float f) {
   return std::strtod(std::string(text, r.ptr).c_str(), nullptr);
 }
 
+// v as a float's shortest text; a value beyond float range keeps its own digits, so the
+// parameter's check refuses it instead of taking infinity.
 std::string floatText(double v) {
   char text[32];
+  if (std::fabs(v) > double(std::numeric_limits<float>::max())) {
+    const auto r = std::to_chars(text, text + sizeof text, v);
+    return std::string(text, r.ptr);
+  }
   const auto r = std::to_chars(text, text + sizeof text, static_cast<float>(v));
   return std::string(text, r.ptr);
+}
+
+// Internal parameter names are letters, digits and underscores: anything else (an '=' or a '.')
+// would make the joined "group.name=value" a different assignment.
+bool isParameterName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const char c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
 }
 
 }  // namespace
@@ -71,17 +89,25 @@ std::vector<std::string> assignmentsOf(const nlohmann::json& values, const std::
   if (values.is_null()) return sets;
   if (!values.is_object()) throw InputError(where + ": \"" + group + "\" is not an object");
   for (const auto& [name, v] : values.items()) {
+    if (!isParameterName(name))
+      throw InputError(where + ": \"" + group + "\" holds '" + printableText(name) +
+                       "', which is no parameter name");
     const std::string key = group + "." + name;
     std::string text;
     if (v.is_null()) continue;
     if (v.is_boolean()) {
       text = v.get<bool>() ? "true" : "false";
+    } else if (v.is_number_unsigned()) {
+      text = std::to_string(v.get<unsigned long long>());
     } else if (v.is_number_integer()) {
       text = std::to_string(v.get<long long>());
     } else if (v.is_number_float()) {
       text = floatText(v.get<double>());
     } else if (v.is_string()) {
       text = v.get<std::string>();
+      // No file name holds one, and every later message would end at it.
+      if (text.find('\0') != std::string::npos)
+        throw InputError(where + ": " + key + " holds a NUL character");
     } else if (v.is_array() && v.size() == 3 && v[0].is_number() && v[1].is_number() &&
                v[2].is_number()) {
       text = floatText(v[0].get<double>()) + "," + floatText(v[1].get<double>()) + "," +

@@ -7,11 +7,12 @@
 #include <tiny_obj_loader.h>
 
 #include <filesystem>
-#include <fstream>
-#include <system_error>
+#include <sstream>
 
+#include "app/obj_limits.h"
 #include "common/class_ids.h"
 #include "host/class_directory.h"
+#include "host/input_file.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/scene.h"
@@ -28,6 +29,9 @@ Object* scatterObjectOf(INode* node) {
   return base;
 }
 
+// Far above any object scattered (a million-triangle source is about 60 MB of text).
+constexpr size_t kMaxObjBytes = size_t(512) << 20;
+
 ParamId paramId(IParamBlock2& block, const char* name, ParamType type) {
   const ParamDef* def = block.GetDesc()->FindParam(name);
   if (!def || def->type != type)
@@ -37,19 +41,20 @@ ParamId paramId(IParamBlock2& block, const char* name, ParamType type) {
 
 // The mesh of an OBJ file's faces: every shape's triangles in file order.
 void readObj(const std::string& path, Mesh& mesh) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
-    throw InputError("--source '" + path + "': no such file");
+  const std::string where = "--source '" + path + "'";
+  std::string text, reason;
+  if (!host::readInputFile(path, kMaxObjBytes, text, reason))
+    throw InputError(where + ": cannot be read (" + reason + ")");
+  checkObjLimits(text, where);
   tinyobj::attrib_t attrib;
   std::vector<tinyobj::shape_t> shapes;
   std::vector<tinyobj::material_t> materials;
   std::string warn, err;
   // Materials are not read: the scatter's material comes from the multi-material workflow.
   tinyobj::MaterialReader* noMaterials = nullptr;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw InputError("--source '" + path + "': cannot be read");
+  std::istringstream in(std::move(text));
   if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &in, noMaterials, true))
-    throw InputError("--source '" + path + "': not a readable OBJ file" +
+    throw InputError(where + ": not a readable OBJ file" +
                      (err.empty() ? std::string() : ": " + err.substr(0, err.find('\n'))));
   const size_t vertexCount = attrib.vertices.size() / 3;
   const size_t uvCount = attrib.texcoords.size() / 2;
@@ -59,13 +64,13 @@ void readObj(const std::string& path, Mesh& mesh) {
     const std::vector<tinyobj::index_t>& idx = shape.mesh.indices;
     for (size_t f = 0; f < shape.mesh.num_face_vertices.size(); ++f) {
       if (shape.mesh.num_face_vertices[f] != 3)
-        throw InputError("--source '" + path + "': a face could not be made triangles");
+        throw InputError(where + ": a face could not be made triangles");
       MeshFace face;
       MapFace uv;
       for (int c = 0; c < 3; ++c) {
         const tinyobj::index_t& i = idx[3 * f + size_t(c)];
         if (i.vertex_index < 0 || size_t(i.vertex_index) >= vertexCount)
-          throw InputError("--source '" + path + "': a face names a vertex the file lacks");
+          throw InputError(where + ": a face names a vertex the file lacks");
         face.v[c] = uint32_t(i.vertex_index);
         if (i.texcoord_index < 0 || size_t(i.texcoord_index) >= uvCount)
           textured = false;
@@ -78,7 +83,7 @@ void readObj(const std::string& path, Mesh& mesh) {
       uvFaces.push_back(uv);
     }
   }
-  if (mesh.faces.empty()) throw InputError("--source '" + path + "': no faces (not an OBJ mesh)");
+  if (mesh.faces.empty()) throw InputError(where + ": no faces (not an OBJ mesh)");
   mesh.verts.resize(vertexCount);
   for (size_t i = 0; i < vertexCount; ++i)
     mesh.verts[i] =

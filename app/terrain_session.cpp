@@ -268,20 +268,27 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
                     "' is neither beside the scene nor in the working folder; it shows black");
     clearMissingMapFiles();
   }
-  if (options.name.empty()) throw InputError("--name must not be empty");
+  // A settings file's values come before the --set options, so those can change them; its node
+  // name gives way to --name.
+  SettingsFile settings;
+  if (!options.settings.empty()) settings = readSettingsFile(options.settings);
+  const std::string name =
+      options.nameGiven || settings.name.empty() ? options.name : settings.name;
+  if (name.empty()) throw InputError("--name must not be empty");
 
   TerrainSession s;
-  if (INode* node = scene.GetINodeByName(options.name)) {
+  s.recordedExport = settings.exportOptions;
+  if (INode* node = scene.GetINodeByName(name)) {
     s.terrain = terrainObjectOf(node);
-    if (!s.terrain) throw InputError("node '" + options.name + "' is not a terrain");
+    if (!s.terrain) throw InputError("node '" + name + "' is not a terrain");
     s.node = node;
   } else if (!options.scene.empty()) {
-    throw InputError("scene '" + options.scene + "' has no terrain named '" + options.name + "'");
+    throw InputError("scene '" + options.scene + "' has no terrain named '" + name + "'");
   } else {
     ReferenceTarget* obj = theClassDirectory().create(kGeomObjectClassId, kTerrainClassId);
     auto* object = dynamic_cast<Object*>(obj);
     if (!object) throw CommandError("the plug-in module offers no terrain class");
-    s.node = scene.CreateObjectNode(object, options.name);
+    s.node = scene.CreateObjectNode(object, name);
     s.terrain = terrainObjectOf(s.node);
     if (!s.terrain) throw CommandError("the plug-in's terrain class made another object");
   }
@@ -293,10 +300,7 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
     if (a.group == "material") withMaterial = true;
   if (withMaterial) openTerrainMaterial(s);
   if (withScatter) openTerrainScatter(s);
-  // A settings file's parameters come first, so the --set options can change them; its material
-  // values apply only to commands that work with the material.
-  SettingsFile settings;
-  if (!options.settings.empty()) settings = readSettingsFile(options.settings);
+  // The settings file's material values apply only to commands that work with the material.
   applySets(settings.terrainSets, s);
   if (s.materialParams) applySets(settings.materialSets, s);
   applySets(options.sets, s);

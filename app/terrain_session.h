@@ -1,12 +1,14 @@
 // The scene a geolume command works on: the plug-in module loaded, the --scene file (if any)
-// loaded, the terrain node named by --name found or made, the --set values applied to the
-// parameter blocks by internal name, and the --river polyline made a spline node picked as the
-// terrain's riverNode. After the command, --save writes the scene (temp file + rename).
+// loaded, the terrain node named by --name (or by the settings file) found or made, the --set
+// values applied to the parameter blocks by internal name, and the --river polyline made a spline
+// node picked as the terrain's riverNode. After the command, --save writes the scene (temp file +
+// rename).
 #pragma once
 
 #include <string>
 
 #include "app/cli_common.h"
+#include "app/settings_file.h"
 
 class INode;
 class Object;
@@ -25,6 +27,7 @@ struct TerrainSession {
   Texmap* material = nullptr;
   IParamBlock2* materialParams = nullptr;
   std::string river;  // the river polyline applied (--river or the settings file's), or empty
+  RecordedExport recordedExport;  // the settings file's export options, for export to replay
   // The scatter (OrvashelTerrainScatter) on the terrain and its block, for sessions that asked
   // for it.
   INode* scatterNode = nullptr;

@@ -3,6 +3,7 @@
 // the same function as the export's own height files. Found among the core interfaces by id.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "host/function_publish.h"
@@ -28,6 +29,11 @@ class ExportHeightsInterface : public FPInterface {
   // g samples a side (what its height files encode), without sampling again. False when that
   // export built no such field.
   virtual bool exportedRange(INode* node, int g, float& lowest, float& highest) = 0;
+
+  // The files the last export of the terrain on node could not write, each as the writer said it
+  // (path and the system's reason), in the order the report names them. False when node holds no
+  // terrain or that terrain was not exported.
+  virtual bool exportFailures(INode* node, std::vector<std::string>& messages) = 0;
 };
 
 // The interface when the plug-in is loaded, else null.

@@ -54,10 +54,10 @@ const SolveSettings* gCurrent = nullptr;
   std::fprintf(stderr, "fuzz_solve: %s: %s[%zu] = %g\n", path, what, index, double(value));
   if (gCurrent) {
     std::fprintf(stderr, "fuzz_solve: settings after the clamp:");
-#define GEOLUME_PRINT_FIELD(f) std::fprintf(stderr, " " #f "=%.9g", double(gCurrent->f));
-    GEOLUME_SOLVE_SCALARS(GEOLUME_PRINT_FIELD)
-#undef GEOLUME_PRINT_FIELD
-    std::fprintf(stderr, " riverPoints=%zu\n", gCurrent->riverSamples.size() / 3);
+    trn::forEachSolveField([](const auto& row) {
+      std::fprintf(stderr, " %s=%.9g", row.name, double(gCurrent->*row.field));
+    });
+    std::fprintf(stderr, " riverPoints=%zu\n", gCurrent->riverSamples.size() / 2);
   }
   std::abort();
 }

@@ -1,8 +1,8 @@
-// Bytes <-> SolveSettings for fuzz_solve and its seeds. Every scalar field in declaration order
-// as its raw little-endian bytes (floats as bit patterns, so NaN, infinities, denormals and huge
-// values all arrive; bool as one byte), then a byte of river points and their (x, y) float pairs,
-// then the sculpt grid's floats. An input that ends early leaves the remaining fields at a new
-// terrain's values, so short inputs stay close to real settings.
+// Bytes <-> SolveSettings for fuzz_solve and its seeds. Every field of GEOLUME_SOLVE_FIELDS in its
+// order as its raw little-endian bytes (floats as bit patterns, so NaN, infinities, denormals and
+// huge values all arrive; bool as one byte), then a byte of river points and their (x, y) float
+// pairs, then the sculpt grid's floats. An input that ends early leaves the remaining fields at a
+// new terrain's values, so short inputs stay close to real settings.
 #pragma once
 
 #include <algorithm>
@@ -16,19 +16,6 @@
 #include "solver/solve.h"
 
 namespace fuzzin {
-
-// The scalar fields of SolveSettings, in declaration order (riverSamples and the sculpt grid
-// follow them in the bytes).
-// clang-format off
-#define GEOLUME_SOLVE_SCALARS(X)                                                                  \
-  X(resolution) X(size) X(height) X(featureSize) X(seed) X(octaves) X(ridge) X(warp) X(offsetX)   \
-  X(offsetY) X(erosionIters) X(rain) X(capacity) X(erodeRate) X(depositRate) X(evaporation)       \
-  X(thermalIters) X(talus) X(riverWidth) X(riverDepth) X(useGPU) X(type) X(heightCurve)           \
-  X(terraces) X(terraceSharp) X(plateau) X(island) X(strata) X(strataHardness) X(smoothIters)     \
-  X(droplets) X(dropRadius) X(dropErode) X(dropDeposit) X(dropInertia) X(dropCapacity)            \
-  X(terraceTilt) X(terraceDir) X(terraceNoise) X(renderResolution) X(detailAmount)                \
-  X(detailErosion) X(sculptRes) X(sculptRevision)
-// clang-format on
 
 // Sculpt grids of at most this many cells per side come from the input; a larger or smaller
 // sculptRes is kept as given but gets no grid (the solver then ignores it).
@@ -69,9 +56,7 @@ inline SolveInput decodeSolveInput(const uint8_t* data, size_t size) {
   SolveSettings& s = in.settings;
   Reader r(data, size);
   bool more = true;
-#define GEOLUME_READ_FIELD(f) more = more && r.next(s.f);
-  GEOLUME_SOLVE_SCALARS(GEOLUME_READ_FIELD)
-#undef GEOLUME_READ_FIELD
+  trn::forEachSolveField([&](const auto& row) { more = more && r.next(s.*row.field); });
   uint8_t points = 0;
   if (more && r.next(points)) {
     for (int i = 0; i < points && i < kMaxRiverPoints; ++i) {
@@ -101,9 +86,7 @@ inline std::vector<uint8_t> encodeSolveInput(const SolveSettings& s) {
       out.insert(out.end(), b, b + sizeof v);
     }
   };
-#define GEOLUME_WRITE_FIELD(f) put(s.f);
-  GEOLUME_SOLVE_SCALARS(GEOLUME_WRITE_FIELD)
-#undef GEOLUME_WRITE_FIELD
+  trn::forEachSolveField([&](const auto& row) { put(s.*row.field); });
   const size_t points = std::min<size_t>(s.riverSamples.size() / 2, kMaxRiverPoints);
   put(uint8_t(points));
   for (size_t i = 0; i < points * 2; ++i) put(s.riverSamples[i]);

@@ -4,12 +4,7 @@
 // index whatever the order. Loading builds a separate scene and swaps it in only at the end.
 #include "host/scene_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +15,7 @@
 #include "host/class_directory.h"
 #include "host/core.h"
 #include "host/hold.h"
+#include "host/input_file.h"
 #include "host/map_files.h"
 #include "host/node.h"
 #include "host/param_block.h"
@@ -30,6 +26,9 @@ namespace {
 constexpr char kMagic[8] = {'G', 'E', 'O', 'L', 'U', 'M', 'E', 'S'};
 constexpr uint32_t kFormatVersion = 1;
 constexpr size_t kPreambleBytes = sizeof kMagic + 4 + 8;
+// Far above any scene (a terrain at the largest paint detail saves about 132 MiB), so only a file
+// that is no scene is refused by size.
+constexpr size_t kMaxSceneBytes = size_t(4) << 30;
 
 constexpr uint16_t kTargetsChunk = 0x0010;
 constexpr uint16_t kNodeEntry = 0x0011;
@@ -374,44 +373,15 @@ bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error,
 }
 
 bool loadScene(const std::string& path, std::string* error, std::vector<std::string>* clamped) {
-  // Not blocking: a FIFO or device at path is refused, never waited on.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return fail(error, errno == ENOENT ? "no such file" : std::strerror(errno));
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    return fail(error, std::strerror(e));
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return fail(error, S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file");
-  }
-  std::vector<uint8_t> bytes;
-  try {
-    bytes.resize(size_t(st.st_size));
-  } catch (const std::bad_alloc&) {
-    ::close(fd);
-    return fail(error, "the file is too large to load");
-  }
-  size_t got = 0;
-  while (got < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int e = n < 0 ? errno : 0;
-      ::close(fd);
-      return fail(error, e ? std::strerror(e) : "the file changed while it was read");
-    }
-    got += size_t(n);
-  }
-  ::close(fd);
+  std::string bytes, reason;
+  if (!host::readInputFile(path, kMaxSceneBytes, bytes, reason)) return fail(error, reason);
   // Maps the scene names relative to its own folder are read from there (a failed load leaves
   // the folder of the scene that stays).
   const std::string before = sceneFolder();
-  std::string folder = std::filesystem::path(path).parent_path().string();
+  const std::string folder = std::filesystem::path(path).parent_path().string();
   setSceneFolder(folder.empty() ? "." : folder);
-  const bool ok = loadSceneFromBytes(bytes.data(), bytes.size(), error, clamped);
+  const bool ok = loadSceneFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                     error, clamped);
   if (!ok) setSceneFolder(before);
   return ok;
 }

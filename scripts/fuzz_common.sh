@@ -1,7 +1,7 @@
 # Shared by fuzz_smoke.sh and fuzz_long.sh (sourced from the repository root): the fuzz build
 # and each target's run options.
 FUZZ_BUILD_DIR=${FUZZ_BUILD_DIR:-build-fuzz}
-FUZZ_TARGETS=(fuzz_scene_load fuzz_chunk_reader fuzz_solve)
+FUZZ_TARGETS=(fuzz_scene_load fuzz_chunk_reader fuzz_solve fuzz_settings)
 
 # Installs clang and builds the targets (and the seed writer) into FUZZ_BUILD_DIR: -O2 with
 # debug lines and with assertions on, since assertions are half of what fuzzing checks.
@@ -18,12 +18,14 @@ fuzz_build() {
 # show well below 16 KB; a chunk stream needs no more than 4 KB to nest and overrun; solve
 # inputs are at most ~6 KB (scalars, 255 river points, a 32 x 32 sculpt grid). timeout: a run
 # takes milliseconds, so seconds mean a hang. rss_limit_mb: the loader may allocate a 4 MB
-# sculpt grid per chunk and the solve a few MB; 2 GB means a runaway allocation.
+# sculpt grid per chunk and the solve a few MB; 2 GB means a runaway allocation. Settings files:
+# a manifest is about 8 KB and the nesting limit shows at 130 bytes; 512 MB is far above one.
 fuzz_options() {
   case "$1" in
     fuzz_scene_load) echo "-max_len=16384 -timeout=10 -rss_limit_mb=2048" ;;
     fuzz_chunk_reader) echo "-max_len=4096 -timeout=5 -rss_limit_mb=1024" ;;
     fuzz_solve) echo "-max_len=8192 -timeout=20 -rss_limit_mb=2048" ;;
+    fuzz_settings) echo "-max_len=16384 -timeout=5 -rss_limit_mb=512" ;;
     *) echo "unknown fuzz target $1" >&2; return 1 ;;
   esac
 }

@@ -9,6 +9,10 @@
 namespace {
 
 constexpr float kDegToRad = 0.0174533f;
+// Fields a kernel indexes with (octave tables, the droplet footprint): held to their ranges even
+// when a caller skipped clampSolveSettings.
+constexpr auto kOctaves = trn::solveField(&SolveSettings::octaves);
+constexpr auto kDropRadius = trn::solveField(&SolveSettings::dropRadius);
 
 float cellSize(const SolveSettings& s, int n) {
   return s.size / static_cast<float>(std::max(n - 1, 1));
@@ -25,7 +29,7 @@ trn::GenC makeGenC(const SolveSettings& s, int n, const float* sculpt) {
   trn::GenC g{};
   g.n = n;
   g.seed = s.seed;
-  g.octaves = std::clamp(s.octaves, 1, 14);
+  g.octaves = std::clamp(s.octaves, kOctaves.lo, kOctaves.hi);
   g.freq = cell / std::max(s.featureSize, 0.001f);
   g.heightCells = s.height / cell;
   g.ridge = s.ridge;
@@ -75,7 +79,7 @@ trn::DropC makeDropC(const SolveSettings& s, const trn::GenC& g) {
   trn::DropC d{};
   d.n = g.n;
   d.steps = 48;
-  d.radius = std::clamp(s.dropRadius, 1, 6);
+  d.radius = std::clamp(s.dropRadius, kDropRadius.lo, kDropRadius.hi);
   d.dropSeed = static_cast<int32_t>(static_cast<uint32_t>(s.seed) * 977u + 13u);
   d.dropInertia = s.dropInertia;
   d.dropCapacity = s.dropCapacity;

@@ -18,56 +18,39 @@ void hashWord(uint64_t& h, T value) {
   for (unsigned char c : b) h = (h ^ c) * kKeyPrime;
 }
 
+// Key places run 0 to kSolveKeyPlaces - 1, each taken by one field.
+constexpr int kSolveKeyPlaces = [] {
+  int places = 0;
+  trn::forEachSolveField([&](const auto& row) { places += row.keyPlace >= 0; });
+  return places;
+}();
+constexpr bool everyKeyPlaceOnce() {
+  for (int place = 0; place < kSolveKeyPlaces; ++place) {
+    int taken = 0;
+    bool wordSized = true;
+    trn::forEachSolveField([&](const auto& row) {
+      taken += row.keyPlace == place;
+      wordSized =
+          wordSized && (row.keyPlace < 0 || sizeof(trn::SolveFieldType<decltype(row)>) == 4);
+    });
+    if (!wordSized) return false;
+    if (taken != 1) return false;
+  }
+  return true;
+}
+static_assert(everyKeyPlaceOnce(),
+              "every key place of GEOLUME_SOLVE_FIELDS is taken once, by a 32-bit field");
+
 }  // namespace
 
 uint64_t solveKey(const SolveSettings& s) {
   uint64_t h = kKeyStart;
-  // Fields 1 to 20.
-  hashWord(h, s.resolution);
-  hashWord(h, s.size);
-  hashWord(h, s.height);
-  hashWord(h, s.featureSize);
-  hashWord(h, s.seed);
-  hashWord(h, s.octaves);
-  hashWord(h, s.ridge);
-  hashWord(h, s.warp);
-  hashWord(h, s.offsetX);
-  hashWord(h, s.offsetY);
-  hashWord(h, s.erosionIters);
-  hashWord(h, s.rain);
-  hashWord(h, s.capacity);
-  hashWord(h, s.erodeRate);
-  hashWord(h, s.depositRate);
-  hashWord(h, s.evaporation);
-  hashWord(h, s.thermalIters);
-  hashWord(h, s.talus);
-  hashWord(h, s.riverWidth);
-  hashWord(h, s.riverDepth);
-  // Fields 22 to 30 (useGPU, field 21, is folded in by the caller).
-  hashWord(h, s.type);
-  hashWord(h, s.heightCurve);
-  hashWord(h, s.terraces);
-  hashWord(h, s.terraceSharp);
-  hashWord(h, s.plateau);
-  hashWord(h, s.island);
-  hashWord(h, s.strata);
-  hashWord(h, s.strataHardness);
-  hashWord(h, s.smoothIters);
-  // Fields 40 to 42, then the sculpt revision.
-  hashWord(h, s.renderResolution);
-  hashWord(h, s.detailAmount);
-  hashWord(h, s.detailErosion);
-  hashWord(h, s.sculptRevision);
-  // Fields 31 to 39.
-  hashWord(h, s.droplets);
-  hashWord(h, s.dropRadius);
-  hashWord(h, s.dropErode);
-  hashWord(h, s.dropDeposit);
-  hashWord(h, s.dropInertia);
-  hashWord(h, s.dropCapacity);
-  hashWord(h, s.terraceTilt);
-  hashWord(h, s.terraceDir);
-  hashWord(h, s.terraceNoise);
+  // The table's fields in key order (places 0 to kSolveKeyPlaces - 1).
+  for (int place = 0; place < kSolveKeyPlaces; ++place)
+    trn::forEachSolveField([&](const auto& row) {
+      if constexpr (sizeof(trn::SolveFieldType<decltype(row)>) == 4)
+        if (row.keyPlace == place) hashWord(h, s.*row.field);
+    });
   hashWord(h, static_cast<int32_t>(s.sculptGrid != nullptr ? 1 : 0));
   for (float f : s.riverSamples) hashWord(h, f);
   // After the river samples (always pairs of floats).

@@ -4,8 +4,11 @@
 #include "terrain/terrain_object.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <new>
+#include <string_view>
+#include <type_traits>
 
 #include "common/trace_log.h"
 #include "host/class_desc.h"
@@ -25,6 +28,52 @@
 #include "terrain/tools_rollout_state.h"
 
 using namespace terrain_param;
+
+namespace {
+
+constexpr const ParamRow<TerrainEffect>* paramNamed(std::string_view name) {
+  for (const ParamRow<TerrainEffect>& p : kParams)
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
+// A settings field and the parameter that fills it agree in type, default, range and whether the
+// value is a choice from a list, so a record built from any parameter block clamps unchanged.
+template <class T>
+constexpr bool fieldMatchesParameter(const trn::SolveField<T>& row) {
+  const ParamRow<TerrainEffect>* p = paramNamed(row.name);
+  if (!p) return false;
+  const ParamType type = std::is_same_v<T, float>  ? ParamType::kFloat
+                         : std::is_same_v<T, bool> ? ParamType::kBool
+                                                   : ParamType::kInt;
+  if (p->type != type || p->def != float(row.def)) return false;
+  if (row.clamp == trn::SolveClamp::kNone) return true;
+  return p->lo == float(row.lo) && p->hi == float(row.hi) &&
+         (row.clamp == trn::SolveClamp::kChoice) == (p->control == ControlKind::kDropDown);
+}
+
+// The parameter id of each settings field in declaration order (-1 for the caller's fields).
+constexpr auto kSettingParams = [] {
+  std::array<ParamId, trn::kSolveFieldCount> ids{};
+  int k = 0;
+  trn::forEachSolveField([&](const auto& row) {
+    const ParamRow<TerrainEffect>* p = paramNamed(row.name);
+    ids[k++] = row.source == trn::SolveSource::kParameter && p ? p->id : ParamId(-1);
+  });
+  return ids;
+}();
+
+constexpr bool everyFieldMatchesItsParameter() {
+  bool all = true;
+  trn::forEachSolveField([&](const auto& row) {
+    if (row.source == trn::SolveSource::kParameter) all = all && fieldMatchesParameter(row);
+  });
+  return all;
+}
+static_assert(everyFieldMatchesItsParameter(),
+              "a GEOLUME_SOLVE_FIELDS row differs from the terrain parameter of its name");
+
+}  // namespace
 
 TerrainObject::TerrainObject() {
   terrainParamBlockDesc();  // the descriptor must be attached before the blocks are made
@@ -103,52 +152,22 @@ void TerrainObject::buildSolveSettings(TimeValue t, SolveSettings& s, Interval& 
                                        float& capDepth, float& snow) {
   if (!pblock) return;
   IParamBlock2& b = *pblock;
-  auto f = [&](ParamId id) { return b.GetFloat(id, t, &valid); };
-  auto i = [&](ParamId id) { return b.GetInt(id, t, &valid); };
-  s.size = f(kSize);
-  s.resolution = i(kResolution);
-  s.height = f(kHeight);
-  s.featureSize = f(kFeatureSize);
-  s.seed = i(kSeed);
-  s.octaves = i(kOctaves);
-  s.ridge = f(kRidge);
-  s.warp = f(kWarp);
-  s.offsetX = f(kOffsetX);
-  s.offsetY = f(kOffsetY);
-  s.erosionIters = i(kErosionIters);
-  s.rain = f(kRain);
-  s.capacity = f(kCapacity);
-  s.erodeRate = f(kErodeRate);
-  s.depositRate = f(kDepositRate);
-  s.evaporation = f(kEvaporation);
-  s.thermalIters = i(kThermalIters);
-  s.talus = f(kTalus);
-  s.riverWidth = f(kRiverWidth);
-  s.riverDepth = f(kRiverDepth);
-  s.useGPU = i(kUseGpu) != 0;
-  s.type = i(kType);
-  s.heightCurve = f(kHeightCurve);
-  s.terraces = i(kTerraces);
-  s.terraceSharp = f(kTerraceSharp);
-  s.plateau = f(kPlateau);
-  s.island = f(kIsland);
-  s.strata = i(kStrata);
-  s.strataHardness = f(kStrataHardness);
-  s.smoothIters = i(kSmoothIters);
-  s.droplets = i(kDroplets);
-  s.dropRadius = i(kDropRadius);
-  s.dropErode = f(kDropErode);
-  s.dropDeposit = f(kDropDeposit);
-  s.dropInertia = f(kDropInertia);
-  s.dropCapacity = f(kDropCapacity);
-  s.terraceTilt = f(kTerraceTilt);
-  s.terraceDir = f(kTerraceDir);
-  s.terraceNoise = f(kTerraceNoise);
-  s.detailAmount = f(kDetailAmount);
-  s.detailErosion = i(kDetailErosion);
-  snow = f(kSnowLine);
-  cap = i(kCap) != 0;
-  capDepth = f(kCapDepth);
+  // Each field the terrain fills comes from the parameter of the same name.
+  int index = 0;
+  trn::forEachSolveField([&](const auto& row) {
+    const ParamId id = kSettingParams[index++];
+    if (row.source != trn::SolveSource::kParameter) return;
+    using T = trn::SolveFieldType<decltype(row)>;
+    if constexpr (std::is_same_v<T, float>)
+      s.*row.field = b.GetFloat(id, t, &valid);
+    else if constexpr (std::is_same_v<T, bool>)
+      s.*row.field = b.GetInt(id, t, &valid) != 0;
+    else
+      s.*row.field = b.GetInt(id, t, &valid);
+  });
+  snow = b.GetFloat(kSnowLine, t, &valid);
+  cap = b.GetInt(kCap, t, &valid) != 0;
+  capDepth = b.GetFloat(kCapDepth, t, &valid);
 
   clampSolveSettings(s);
   s.renderResolution = 0;

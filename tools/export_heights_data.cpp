@@ -6,6 +6,7 @@
 #include "common/export_heights_api.h"
 #include "terrain/terrain_object.h"
 #include "tools/height_field.h"
+#include "tools/texture_export.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ class ExportHeights : public ExportHeightsInterface {
     if (!t || r.terrain != t || r.g != g) return false;
     lowest = r.lowest;
     highest = r.highest;
+    return true;
+  }
+
+  bool exportFailures(INode* node, std::vector<std::string>& messages) override {
+    const tools::ExportFailures& f = tools::lastExportFailures();
+    TerrainObject* t = terrainOfNode(node);
+    if (!t || f.terrain != t) return false;
+    messages = f.messages;
     return true;
   }
 };

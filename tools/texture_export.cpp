@@ -126,17 +126,21 @@ class Exporter {
   }
   void finish() { ++done_; }
 
-  // The file list or the error text gets the path.
-  void written(const std::string& path, bool ok) {
-    if (ok)
+  // The file list or the error text gets the path; a failure keeps the writer's reason too.
+  void written(const std::string& path, bool ok, const std::string& reason) {
+    if (ok) {
       files_.push_back(path);
-    else
+    } else {
       errors_ += "  could not write " + path;
+      failures_.push_back(reason.empty() ? "cannot write '" + path + "'" : reason);
+    }
   }
   void png(const std::string& name, int s, int channels, int bits, const uint8_t* pixels) {
     const Clock::time_point start = Clock::now();
     const std::string path = prefix_ + name;
-    written(path, geolume::io::writePng(path, s, s, channels, bits, pixels, nullptr));
+    std::string error;
+    const bool ok = geolume::io::writePng(path, s, s, channels, bits, pixels, &error);
+    written(path, ok, error);
     times_.back().writeSeconds += secondsSince(start);
   }
   // Runs a fill and books its time to the current step.
@@ -198,6 +202,7 @@ class Exporter {
   const char* stage_ = "render-detail solve";
   std::vector<std::string> files_;
   std::string errors_;
+  std::vector<std::string> failures_;
   std::vector<ExportStepTime> times_;
 };
 
@@ -338,7 +343,9 @@ void Exporter::heightStep() {
   });
   const Clock::time_point start = Clock::now();
   const std::string raw = prefix_ + "height_" + std::to_string(g) + ".r16";
-  written(raw, geolume::io::writeRaw16(raw, g, g, codes.data(), nullptr));
+  std::string error;
+  const bool rawOk = geolume::io::writeRaw16(raw, g, g, codes.data(), &error);
+  written(raw, rawOk, error);
   times_.back().writeSeconds += secondsSince(start);
   png("height_16bit.png", g, 1, 16, bigEndian.data());
 
@@ -351,7 +358,9 @@ void Exporter::heightStep() {
                 g, g, static_cast<double>(terrain_.size), static_cast<double>(field_.lowest),
                 static_cast<double>(field_.highest), static_cast<double>(range));
   const std::string text = prefix_ + "height_info.txt";
-  written(text, geolume::io::writeText(text, info, nullptr));
+  error.clear();
+  const bool textOk = geolume::io::writeText(text, info, &error);
+  written(text, textOk, error);
   finish();
 }
 
@@ -437,6 +446,7 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
     out.report = failure + errors_;
   }
   for (const std::string& f : files_) out.report += "\n" + f;
+  out.failures = std::move(failures_);
   out.steps = std::move(times_);
   return out;
 }
@@ -454,11 +464,18 @@ int greyResolution(int exportRes) {
 ExportRun runTextureExport(INode* node, Texmap* map, const std::string& folder, TimeValue t,
                            const ExportLimits& limits) {
   TerrainObject* terrain = terrainOfNode(node);
-  if (!terrain) return {"ERROR: not a OrvashelTerrain", {}};
+  if (!terrain) return {"ERROR: not a OrvashelTerrain", {}, {}};
   if (!map || map->ClassID() != kTerrainMapClassId)
-    return {"ERROR: no terrain material - press Make terrain material first", {}};
-  if (folder.empty()) return {"ERROR: no folder", {}};
-  return Exporter(*terrain, *static_cast<TerrainMap*>(map), t, limits).run(*node, folder);
+    return {"ERROR: no terrain material - press Make terrain material first", {}, {}};
+  if (folder.empty()) return {"ERROR: no folder", {}, {}};
+  ExportRun run = Exporter(*terrain, *static_cast<TerrainMap*>(map), t, limits).run(*node, folder);
+  lastExportFailures() = {terrain, run.failures};
+  return run;
+}
+
+ExportFailures& lastExportFailures() {
+  static ExportFailures failures;
+  return failures;
 }
 
 }  // namespace tools

@@ -11,6 +11,8 @@
 
 #include "host/interval.h"
 
+class TerrainObject;
+
 class INode;
 class Texmap;
 
@@ -34,7 +36,17 @@ struct ExportRun {
   std::string report;
   // The render-detail solve, then the steps that ran, in order.
   std::vector<ExportStepTime> steps;
+  // Each file that could not be written, as the writer said it: its path and the reason.
+  std::vector<std::string> failures;
 };
+
+// The write failures of the last export of a terrain (main thread only), for host applications
+// that show the reasons the report line leaves out.
+struct ExportFailures {
+  const TerrainObject* terrain = nullptr;
+  std::vector<std::string> messages;
+};
+ExportFailures& lastExportFailures();
 
 // Bounds of a run. A buffer larger than maxBufferBytes counts as one that cannot be allocated
 // (tests use it to see that case).

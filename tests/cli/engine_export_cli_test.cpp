@@ -128,6 +128,8 @@ for f in m['files']:
 assert m['scene']['sizeMetres'] == 500.0 and m['scene']['unitScaleMetres'] == 0.5
 roles = {f['role']: f for f in m['files']}
 assert roles['color']['colourSpace'] == 'sRGB' and roles['normal']['normalConvention']['green'] == '+Y'
+assert roles['normal_detail']['meshGrid'] == 40 and 'own mesh' in roles['normal_detail']['use']
+assert 'flat plane' in roles['normal']['use']
 hf = m['heightField']
 assert abs(hf['rangeMetres'] - 0.5 * hf['range']) < 1e-9 and hf['samples'] == 1024
 assert abs(hf['texelSize'] - 1000.0 / 1023) < 1e-9
@@ -147,12 +149,88 @@ for key in ('hmin', 'hmax', 'range', 'texelSize'):
     assert roles['height16'][key] == hf[key] == roles['height_float'][key], key
 print('ok', len(listed))
 )");
-  EXPECT_EQ(report, "ok 23\n");
+  EXPECT_EQ(report, "ok 24\n");
 
   // Without extra files the manifest takes the range of the field the export built: the same.
   const path plain = root_ / "plain";
   ASSERT_EQ(geolume(kQuick + "export " + plain.string() + " --unit-scale 0.5").code, 0);
   EXPECT_EQ(manifest(plain)["heightField"], manifest(out)["heightField"]);
+}
+
+// The detail normal map is the normal of the height field less the mesh's own surface (its grid
+// vertices, bilinear between them). On a viewport grid of 1025 the export refines nothing, so
+// without close-up relief the field is that surface: the map is flat (128, 128, 255) within one
+// code while normal.png is not. On a 40 grid with close-up relief, numpy recomputes the map from
+// the EXR heights and the dumped grid within one code, and it tilts less than the whole normal.
+// PIL reads the maps.
+TEST_F(EngineExportCli, DetailNormalIsTheReliefTheMeshLacks) {
+  const std::string terrain = kQuick +
+                              "--deterministic --set terrain.exportColor=off "
+                              "--set terrain.exportLayers=off --set terrain.exportMasks=off ";
+  const path flat = root_ / "flat", relief = root_ / "relief";
+  ASSERT_EQ(geolume(terrain + "--set terrain.resolution=1025 export " + flat.string()).code, 0);
+  const std::string closeup = terrain + "--set terrain.closeupHeight=6 ";
+  ASSERT_EQ(geolume(closeup + "export " + relief.string() + " --exr").code, 0);
+  ASSERT_EQ(geolume(closeup + "solve --dump " + (root_ / "dump").string()).code, 0);
+  dumpExr(relief / "Terrain_height.exr");
+  const std::string report = python(kPythonHelpers + R"(
+def rgb(p):
+    return np.asarray(Image.open(p).convert('RGB'), dtype=np.int64)
+def tilt(a):
+    n = a / 255.0 * 2 - 1
+    return np.degrees(np.arccos(np.clip(n[..., 2] / np.linalg.norm(n, axis=2), -1, 1))).mean()
+d = rgb('flat/Terrain_normal_detail.png')
+assert d.shape == (1024, 1024, 3)
+assert np.abs(d - np.array([128, 128, 255])).max() <= 1, np.abs(d - [128, 128, 255]).max()
+assert np.abs(rgb('flat/Terrain_normal.png') - np.array([128, 128, 255])).max() > 10
+
+g, N, size = 1024, 40, 1000.0
+field = exr_array('relief/Terrain_height.exr', g, g)[::-1].astype(np.float64)  # row 0 = -Y
+mesh = np.fromfile('dump/height.f32', dtype='<f4').reshape(N, N) * size / (N - 1)
+x = np.arange(g) * (N - 1) / (g - 1)
+x0 = np.minimum(x.astype(int), N - 2); fx = x - x0
+rows = mesh[:, x0] * (1 - fx) + mesh[:, x0 + 1] * fx
+surface = rows[x0, :] * (1 - fx)[:, None] + rows[x0 + 1, :] * fx[:, None]
+e = field - surface
+texel = size / (g - 1)
+p = np.pad(e, 1, mode='edge')
+dx = (p[1:-1, 2:] - p[1:-1, :-2]) / (2 * texel)
+dy = (p[2:, 1:-1] - p[:-2, 1:-1]) / (2 * texel)
+t = np.sqrt(dx * dx + dy * dy + 1)
+byte = lambda v: np.floor(np.clip(v, 0, 1) * 255 + 0.5)
+want = np.stack([byte(0.5 - 0.5 * dx / t), byte(0.5 - 0.5 * dy / t), byte(0.5 + 0.5 / t)], 2)[::-1]
+got = rgb('relief/Terrain_normal_detail.png')
+assert np.abs(got - want).max() <= 1, np.abs(got - want).max()
+whole = rgb('relief/Terrain_normal.png')
+print('detail tilts less', tilt(got) < tilt(whole), 'not flat', np.abs(got - want).max() <= 1 and tilt(got) > 0.5)
+)");
+  EXPECT_EQ(report, "detail tilts less True not flat True\n");
+}
+
+// --json gives the outcome as one object: the report, and the files written, which are the
+// folder's files.
+TEST_F(EngineExportCli, JsonOutcomeListsTheFilesOnDisk) {
+  const path out = root_ / "out";
+  const RunResult r = geolume(kQuick + kHeightOnly + "export " + out.string() + " --json --exr");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["result"], "OK");
+  EXPECT_EQ(j["exitCode"], 0);
+  EXPECT_EQ(j["failures"], nlohmann::json::array());
+  EXPECT_EQ(j["report"].get<std::string>().rfind("OK 3 files, 1024x1024 in ", 0), 0u);
+  std::vector<std::string> names;
+  for (const auto& f : j["files"]) names.push_back(path(f.get<std::string>()).filename());
+  EXPECT_EQ(names.back(), "Terrain_manifest.json");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, cli::sortedNames(out));
+  EXPECT_EQ(names.size(), 5u);  // .r16, 16-bit PNG, info, EXR, manifest
+
+  const RunResult bad = geolume(kQuick + "export \"\" --json");
+  EXPECT_EQ(bad.code, 2);
+  const nlohmann::json e = nlohmann::json::parse(bad.out);
+  EXPECT_EQ(e["result"], "ERROR");
+  EXPECT_EQ(e["report"], "ERROR: no folder");
+  EXPECT_EQ(e["files"], nlohmann::json::array());
 }
 
 TEST_F(EngineExportCli, SettingsFromTheManifestMakeTheSameBytes) {
@@ -218,6 +296,42 @@ TEST_F(EngineExportCli, ADeterministicExportReplaysOnOneThread) {
       EXPECT_TRUE(readText(first / n) == readText(second / n)) << n << " differs";
 }
 
+// The manifest records the export's options and the node name; --settings replays them (the same
+// file names, the same listing), and an option given on the command line wins.
+TEST_F(EngineExportCli, ReplayWritesTheSameFilesAndTheCommandLineWins) {
+  const path first = root_ / "first", second = root_ / "second", third = root_ / "third";
+  const RunResult r = geolume(kQuick + kHeightOnly + "--name Ridge export " + first.string() +
+                              " --exr --profile unity --tiles 2 --unit-scale 0.5");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string recorded = (first / "Ridge_manifest.json").string();
+  const RunResult again = geolume("--settings " + recorded + " export " + second.string());
+  ASSERT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(cli::sortedNames(first), cli::sortedNames(second));
+  // The program's listing names the same files, each in its own folder.
+  auto listing = [](const std::string& out, const path& dir) {
+    std::string own = out.substr(out.find(" files written:\n"));
+    for (size_t at; (at = own.find(dir.string() + "/")) != std::string::npos;)
+      own.erase(at, dir.string().size() + 1);
+    return own;
+  };
+  EXPECT_EQ(listing(r.out, first), listing(again.out, second));
+  const nlohmann::json a = nlohmann::json::parse(readText(recorded));
+  const nlohmann::json b = nlohmann::json::parse(readText(second / "Ridge_manifest.json"));
+  EXPECT_EQ(a["export"], b["export"]);
+  EXPECT_EQ(a["export"], nlohmann::json::parse(
+                             R"({"exr": true, "profile": "unity", "tiles": 2, "unitScale": 0.5})"));
+  EXPECT_EQ(b["scene"]["unitScaleMetres"], 0.5);
+
+  const RunResult mine = geolume("--settings " + recorded + " --name Other export " +
+                                 third.string() + " --unit-scale 2 --tiles 3");
+  ASSERT_EQ(mine.code, 0) << mine.err;
+  const nlohmann::json c = nlohmann::json::parse(readText(third / "Other_manifest.json"));
+  EXPECT_EQ(c["export"], nlohmann::json::parse(
+                             R"({"exr": true, "profile": "unity", "tiles": 3, "unitScale": 2})"));
+  EXPECT_EQ(c["scene"]["name"], "Other");
+  EXPECT_TRUE(cli::fs::exists(third / "Other_height_x2_y2.r16"));
+}
+
 TEST_F(EngineExportCli, BadSettingsFilesExitTwoWithOneLine) {
   const struct {
     const char* name;
@@ -231,6 +345,13 @@ TEST_F(EngineExportCli, BadSettingsFilesExitTwoWithOneLine) {
       {"value.json", R"({"terrain": {"seed": {"a": 1}}})", "terrain.seed has a value"},
       {"unknown.json", R"({"terrain": {"nosuch": 1}})", "unknown parameter 'nosuch'"},
       {"range.json", R"({"terrain": {"resolution": 99999}})", "terrain.resolution"},
+      {"profile.json", R"({"export": {"profile": "nosuch"}})", "export.profile"},
+      {"tiles.json", R"({"export": {"tiles": 99}})", "export.tiles"},
+      {"scale.json", R"({"export": {"unitScale": -1}})", "export.unitScale"},
+      {"exr.json", R"({"export": {"exr": "yes"}})", "export.exr"},
+      {"export.json", R"({"export": [1]})", "\"export\" is not an object"},
+      {"name.json", R"({"scene": {"name": "a\u0001b"}})", "scene.name"},
+      {"empty-name.json", R"({"scene": {"name": ""}})", "scene.name"},
   };
   for (const auto& c : cases) {
     if (c.text) std::ofstream(root_ / c.name) << c.text;

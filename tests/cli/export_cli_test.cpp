@@ -62,7 +62,15 @@ TEST_F(ExportCli, EveryFileReadsBackWithIndependentReaders) {
     listed += '\n';
     listed += (out / (std::string("Terrain_") + f)).string();
   }
-  EXPECT_EQ(r.out.substr(r.out.find('\n')), listed + "\n");
+  // The plug-in's report, then every file the program wrote: exactly the folder's files.
+  const size_t own = r.out.find("\n24 files written:\n");
+  ASSERT_NE(own, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.find('\n'), own - r.out.find('\n')), listed);
+  std::vector<std::string> written;
+  std::istringstream lines(r.out.substr(own + 19));
+  for (std::string line; std::getline(lines, line);) written.push_back(path(line).filename());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, cli::sortedNames(out));
 
   // The progress bar, one plain line per step on stderr when it is not a terminal.
   // (A slow solve shows its own progress lines before.)
@@ -75,7 +83,7 @@ TEST_F(ExportCli, EveryFileReadsBackWithIndependentReaders) {
 import glob, os, struct
 from PIL import Image
 d = ')" + out.string() + R"('
-rgb = ('color', 'normal')
+rgb = ('color', 'normal', 'normal_detail')
 for f in sorted(glob.glob(d + '/*.png')):
     im = Image.open(f)
     im.load()
@@ -92,11 +100,11 @@ text = open(d + '/Terrain_height_info.txt', 'rb').read()
 assert text.count(b'\r\n') == 4 and text.count(b'\n') == 4, text
 print('ok', len(glob.glob(d + '/*.png')))
 )");
-  EXPECT_EQ(report, "ok 20\n");
+  EXPECT_EQ(report, "ok 21\n");
 
   const auto [status, check] = shell("pngcheck " + out.string() + "/*.png");
   EXPECT_EQ(status, 0) << check;
-  EXPECT_NE(check.find("No errors were detected in 20 of the 20 files tested."), std::string::npos)
+  EXPECT_NE(check.find("No errors were detected in 21 of the 21 files tested."), std::string::npos)
       << check;
   for (const char* line : {"Terrain_color.png (1024x1024, 24-bit RGB, non-interlaced",
                            "Terrain_height_16bit.png (1024x1024, 16-bit grayscale, non-interlaced",
@@ -155,11 +163,16 @@ TEST_F(ExportCli, UnwritableFolderExitsOneAndLeavesNoTemporaries) {
                               dir.string());
   EXPECT_EQ(r.code, 1) << r.out << r.err;
   EXPECT_EQ(r.out.rfind("OK 0 files, 1024x1024 in ", 0), 0u) << r.out;
-  for (const char* f :
-       {"color.png", "roughness.png", "height_1024.r16", "height_info.txt", "normal.png", "ao.png"})
-    EXPECT_NE(r.out.find("  could not write " + (dir / (std::string("Terrain_") + f)).string()),
-              std::string::npos)
-        << f;
+  for (const char* f : {"color.png", "roughness.png", "height_1024.r16", "height_info.txt",
+                        "normal.png", "ao.png"}) {
+    const std::string file = (dir / (std::string("Terrain_") + f)).string();
+    EXPECT_NE(r.out.find("  could not write " + file), std::string::npos) << f;
+    // After the report, each failure on a line of its own with the system's reason.
+    EXPECT_NE(r.out.find("\ncannot write '" + file + "': Not a directory\n"), std::string::npos)
+        << f << "\n"
+        << r.out;
+  }
+  EXPECT_NE(r.out.find("\n0 files written:\ncannot write '"), std::string::npos) << r.out;
   EXPECT_TRUE(temporaries().empty());
   EXPECT_EQ(cli::sortedNames(root_), std::vector<std::string>{"plain-file"});
   // After the progress lines, one error line.

@@ -68,8 +68,9 @@ TEST_F(HostileCli, ValuesOutsideTheirRangeAreRefusedNamingTheRange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
-    expectRefused(geolume(std::string("status --set ") + c.set + " --save " + p("x.scene").string()),
-                  c.mentions);
+    expectRefused(
+        geolume(std::string("status --set ") + c.set + " --save " + p("x.scene").string()),
+        c.mentions);
     EXPECT_FALSE(fs::exists(p("x.scene")));
   }
   // The ends of a range are inside it.
@@ -102,13 +103,74 @@ TEST_F(HostileCli, BadOptionsAndSpecialFilesGetOneClearLine) {
   }
 }
 
+// A settings file is read only when it is a regular file, at most 16 MiB of it, never waited
+// on; its nesting, names, numbers and manifest version are checked before any value is used.
+TEST_F(HostileCli, SettingsFilesAreBoundedTypedAndVersioned) {
+  const auto write = [&](const char* name, const std::string& text) {
+    std::ofstream(p(name), std::ios::binary) << text;
+    return p(name).string();
+  };
+  ASSERT_EQ(::mkfifo(p("fifo.json").c_str(), 0600), 0);
+  fs::create_directory(p("folder.json"));
+  write("huge.json", "");
+  fs::resize_file(p("huge.json"), (16u << 20) + 1);
+  const std::string deep = std::string(150000, '[') + std::string(150000, ']');
+  const struct {
+    std::string file;
+    const char* mentions;
+  } cases[] = {
+      {"/dev/zero", "not a regular file"},
+      {"/dev/urandom", "not a regular file"},
+      {p("fifo.json").string(), "not a regular file"},
+      {p("folder.json").string(), "it is a folder"},
+      {p("huge.json").string(), "larger than 16777216 bytes"},
+      {write("deep.json", "{\"terrain\": " + deep + "}"), "nested deeper than 64 levels"},
+      // 65 levels: one past the limit, in a short file.
+      {write("deep65.json", std::string(65, '[') + std::string(65, ']')), "deeper than 64"},
+      {write("u64.json", R"({"terrain": {"seed": 18446744073709551516}})"),
+       "terrain.seed='18446744073709551516': expected an integer"},
+      {write("i64.json", R"({"terrain": {"seed": -9223372036854775808}})"), "terrain.seed"},
+      {write("float.json", R"({"terrain": {"warp": 1e39}})"), "warp='1e+39': expected a finite"},
+      {write("v0.json", R"({"manifestVersion": 0, "terrain": {}})"), "manifestVersion 0 is not 1"},
+      {write("v99.json", R"({"manifestVersion": 99})"), "manifestVersion 99 is not 1"},
+      {write("vtext.json", R"({"manifestVersion": "1"})"), "manifestVersion \"1\" is not 1"},
+      {write("eq.json", R"({"material": {"grassMap=x.png": "a"}})"),
+       "'grassMap=x.png', which is no parameter name"},
+      {write("dot.json", R"({"terrain": {"material.seed": 1}})"), "no parameter name"},
+      // A NUL inside a key or a value is shown, not the end of the line.
+      {write("nulkey.json", "{\"terrain\": {\"se\\u0000ed\": 1}}"), "'se\\x00ed', which is no"},
+      {write("nulvalue.json", "{\"material\": {\"grassMap\": \"a\\u0000b\"}}"),
+       "material.grassMap holds a NUL character"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    expectRefused(geolume("--settings " + c.file + " status"), c.mentions);
+  }
+  // Material values are used by the material commands.
+  expectRefused(
+      geolume("--settings " + write("colour.json", R"({"material": {"p1Color": [1e300, 0, 0]}})") +
+              " material"),
+      "p1Color='1e+300,0,0': expected a colour");
+  // Nesting up to the limit and version 1 are read.
+  const RunResult ok = geolume(
+      "--settings " +
+      write("ok.json", R"({"manifestVersion": 1, "terrain": {"resolution": 16, "droplets": 0},)"
+                       R"( "x": )" +
+                           std::string(63, '[') + std::string(63, ']') + "}") +
+      " status");
+  EXPECT_EQ(ok.code, 0) << ok.err;
+  EXPECT_NE(ok.out.find("16 x 16"), std::string::npos) << ok.out;
+}
+
 TEST_F(HostileCli, ACutShortModuleIsRefusedBeforeLoading) {
   const std::string module = readText(GEOLUME_BINARY_DIR "/OrvashelGeolume.dlo");
   ASSERT_GT(module.size(), 100000u);
   struct Case {
     const char* name;
     size_t bytes;
-  } cases[] = {{"tiny.dlo", 10}, {"header.dlo", 64}, {"half.dlo", module.size() / 2},
+  } cases[] = {{"tiny.dlo", 10},
+               {"header.dlo", 64},
+               {"half.dlo", module.size() / 2},
                {"nearly.dlo", module.size() - 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,9 +217,9 @@ TEST_F(HostileCli, ASceneWithValuesOutsideTheirRangesOpensClamped) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   EXPECT_EQ(r.err.rfind("geolume: warning: ", 0), 0u) << r.err;
-  for (const char* name : {"OrvashelTerrain.erodeRate", "OrvashelTerrain.warp",
-                           "OrvashelTerrain.height", "OrvashelTerrain.type",
-                           "OrvashelTerrain.octaves", "OrvashelTerrain.erosionIters"})
+  for (const char* name :
+       {"OrvashelTerrain.erodeRate", "OrvashelTerrain.warp", "OrvashelTerrain.height",
+        "OrvashelTerrain.type", "OrvashelTerrain.octaves", "OrvashelTerrain.erosionIters"})
     EXPECT_NE(r.err.find(name), std::string::npos) << name;
   EXPECT_EQ(r.err.find("OrvashelTerrain.resolution"), std::string::npos);
   const std::vector<float> h = cli::readFloats(p("d") / "height.f32");

@@ -3,6 +3,7 @@
 // or malformed source is one error line with exit code 2 and no file, and a long build shows its
 // progress lines unless --quiet.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <regex>
@@ -127,11 +128,33 @@ TEST_F(ScatterCli, BadSourceIsOneLineAndExitTwo) {
   write("bad.obj", "this is not a mesh\n");
   write("hole.obj", "v 0 0 0\nv 1 0 0\nf 1 2 3\n");
   const fs::path cube = write("cube.obj", kCubeObj);
+  const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+  write("huge.obj", tri + "v 1e39 0 0\nf 1 2 3\n");
+  write("big.obj", tri + "v 0 3e38 0\nf 1 2 3\n");
+  write("nan.obj", "# a comment\n" + tri + "v 0 0 nan\nf 1 2 3\n");
+  write("uv.obj", tri + "vt 0 -inf\nf 1 2 3\n");
+  write("edge.obj", tri + "v 0 0 1.00001e7\nf 1 2 3\n");
+  // One face of 100 000 corners (once quadratic to make triangles).
+  std::string manyCorners;
+  for (int i = 0; i < 100000; ++i) manyCorners.append("v ").append(std::to_string(i)) += " 1 0\n";
+  manyCorners += "f";
+  for (int i = 1; i <= 100000; ++i) manyCorners.append(" ") += std::to_string(i);
+  write("corners.obj", manyCorners + "\n");
+  ASSERT_EQ(::mkfifo((root_ / "fifo.obj").c_str(), 0600), 0);
   const struct {
     std::string args;
     const char* says;
   } cases[] = {
       {"--source '" + (root_ / "missing.obj").string() + "'", "no such file"},
+      {"--source '" + (root_ / "fifo.obj").string() + "'", "not a regular file"},
+      {"--source '" + (root_ / "huge.obj").string() + "'",
+       "huge.obj': line 4: a vertex coordinate 1e39 is not a finite number within +-1e7"},
+      {"--source '" + (root_ / "big.obj").string() + "'", "line 4: a vertex coordinate 3e38"},
+      {"--source '" + (root_ / "nan.obj").string() + "'", "line 5: a vertex coordinate nan"},
+      {"--source '" + (root_ / "uv.obj").string() + "'", "line 4: a texture coordinate -inf"},
+      {"--source '" + (root_ / "edge.obj").string() + "'", "line 4: a vertex coordinate"},
+      {"--source '" + (root_ / "corners.obj").string() + "'",
+       "line 100001: a face of 100000 corners (at most 1024)"},
       {"--source '" + (root_ / "bad.obj").string() + "'", "not an OBJ mesh"},
       {"--source '" + (root_ / "hole.obj").string() + "'", "a vertex the file lacks"},
       {"--source '" + cube.string() + "' --set scatter.count=-1", "expected an integer in"},
@@ -146,6 +169,20 @@ TEST_F(ScatterCli, BadSourceIsOneLineAndExitTwo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_FALSE(fs::exists(out)) << c.args;
   }
+}
+
+// The limits themselves are inside: coordinates of +-1e7 and a face of 1024 corners are taken.
+TEST_F(ScatterCli, SourceAtItsLimitsIsTaken) {
+  std::string obj = "v -1e7 0 0\nv 1e7 0 0\n";
+  for (int i = 2; i < 1024; ++i) obj.append("v 0 ").append(std::to_string(i)) += " 0\n";
+  obj += "f";
+  for (int i = 1; i <= 1024; ++i) obj.append(" ") += std::to_string(i);
+  const fs::path source = write("limits.obj", obj + "\n");
+  const fs::path out = root_ / "limits.ply";
+  const RunResult r = run("--quiet" + kQuick + " --set scatter.count=3 scatter --source '" +
+                          source.string() + "' --out '" + out.string() + "'");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(out));
 }
 
 TEST_F(ScatterCli, ProgressLinesUnlessQuiet) {

@@ -1,7 +1,7 @@
 // End to end: the Tools rollout's workflows done natively by geolume on a saved scene. material
 // leaves the terrain map in a physical material on the node; export with exportApply on leaves
-// the baked set (colour, linear roughness, linear normal through a normal bump) instead, and with
-// it off leaves the material alone. The saved scenes are read with tests/cli/scene_chunks.py.
+// the baked set (colour, linear roughness, linear detail normal through a normal bump) instead, and
+// with it off leaves the material alone. The saved scenes are read with tests/cli/scene_chunks.py.
 #include <cstring>
 
 #include "tests/cli/cli_run.h"
@@ -100,7 +100,8 @@ TEST_F(WorkflowCli, ExportAppliesTheBakedSetOnlyWhenAsked) {
   ASSERT_TRUE(isClass(normal, kTexmapSuper, kBitmap));
   EXPECT_EQ(bitmapFile(colour), "on/Terrain_color.png");
   EXPECT_EQ(bitmapFile(rough), "on/Terrain_roughness.png");
-  EXPECT_EQ(bitmapFile(normal), "on/Terrain_normal.png");
+  // The mesh carries the coarse relief: the bump is the detail normal map, not the whole normal.
+  EXPECT_EQ(bitmapFile(normal), "on/Terrain_normal_detail.png");
   EXPECT_FLOAT_EQ(floatAt(colour["own"]["0x0101"], 0), 0.0f);
   EXPECT_FLOAT_EQ(floatAt(rough["own"]["0x0101"], 0), 1.0f);
   EXPECT_FLOAT_EQ(floatAt(normal["own"]["0x0101"], 0), 1.0f);

@@ -1,13 +1,11 @@
-// Normal map: the differences span two samples (one at the clamped edges) over 2 x texel.
-#include "tools/normal_map.h"
+// Normal map: one pass over rows, each pixel from its four neighbours (clamped at the edges).
+#include "io/normal_map.h"
 
 #include <cstddef>
 
-namespace tools {
+namespace geolume::io {
 
-void fillNormalMap(const HeightField& field, float texel, uint8_t* bgr) {
-  const int g = field.g;
-  const float* h = field.height.data();
+void fillNormalMap(const float* h, int g, float texel, uint8_t* bgr) {
   const float span = 2.0f * texel;
   auto at = [&](int r, int c) { return h[static_cast<size_t>(r) * g + c]; };
 #pragma omp parallel for schedule(static)
@@ -24,4 +22,4 @@ void fillNormalMap(const HeightField& field, float texel, uint8_t* bgr) {
   }
 }
 
-}  // namespace tools
+}  // namespace geolume::io
