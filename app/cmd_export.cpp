@@ -1,10 +1,10 @@
 // geolume export DIR: the terrain's texture set written into DIR through the tools interface's
 // exportTextures, as the Tools rollout's export script calls it (making the terrain material
 // first when the scene has none; with exportApply on, the baked set becomes the terrain's
-// material in the saved scene). The host's progress bar shows on stderr and Ctrl-C presses its
-// cancel button; the report goes to stdout, then every file written and each write failure with
-// its reason (--json: one object). Exit 0 for "OK", 1 for a cancelled export or a file that could
-// not be written, 2 for "ERROR:".
+// material in the saved scene). The host's progress bar shows on stderr and a first Ctrl-C or
+// SIGTERM presses its cancel button; the report goes to stdout, then every file written and each
+// write failure with its reason (--json: one object). Exit 0 for "OK", 1 for a cancelled export
+// or a file that could not be written, 2 for "ERROR:".
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/baked_material.h"
+#include "app/cancel_signals.h"
 #include "app/cli_common.h"
 #include "app/engine_export.h"
 #include "app/terminal_progress.h"
@@ -71,6 +72,9 @@ int runExport(const GlobalOptions& options) {
     TerminalProgress progress(options.quiet);
     report = std::get<std::string>(callTools("exportTextures", {s.node, s.material, gFolder}));
   }
+  // A signal that pressed cancel after the export's last look at the button: the files are
+  // written, but what was asked was to stop, so nothing more is made and the report says so.
+  if (cancelSignalSeen() && startsWith(report, "OK ")) report.replace(0, 2, "CANCELLED after");
   int code = exportExitCode(report);
   std::vector<std::string> files = reportFiles(report), failures;
   if (ExportHeightsInterface* heights = exportHeightsInterface())
@@ -93,6 +97,8 @@ int runExport(const GlobalOptions& options) {
     if (apply && s.params->GetInt(apply->id, 0) != 0) applyBakedSet(s, files);
     closeTerrainSession(options);
   }
+  // From here on the report stands: a signal now comes after the work it would stop.
+  holdCancelSignals();
   printOutcome(options, report, files, failures, code);
   // The report is the result; stderr says in one line why the exit code is not 0.
   const std::string first = report.substr(0, report.find('\n'));

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "app/cancel_signals.h"
 #include "app/detail_normal.h"
 #include "app/engine_profiles.h"
 #include "app/export_manifest.h"
@@ -382,7 +383,11 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   if (!tilesJson.is_null()) j["tiles"] = tilesJson;
   j["files"] = manifest.describe();
   try {
-    io::writeFileAtomic(prefix + "manifest.json", j.dump(2) + "\n");
+    const std::string text = j.dump(2) + "\n";
+    io::writeFileAtomic(prefix + "manifest.json", [&](std::ostream& out) {
+      holdForTestAt("manifest");
+      out << text;
+    });
     written.push_back(prefix + "manifest.json");
   } catch (const io::WriteError& e) {
     throw CommandError(e.what());

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/cancel_signals.h"
 #include "app/cli_common.h"
 #include "app/did_you_mean.h"
 #include "host/file_output.h"
@@ -182,6 +183,9 @@ std::vector<std::string> argumentsOf(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // First, so no moment of the command is left to the default action (dying with temporaries).
+  geolume::installCancelSignals();
+  geolume::holdForTestAt("start");
   // Files the host writes for the plug-in (bitmap output) appear whole or not at all.
   setHostFileOutput([](const std::string& path, const HostFileFill& fill) {
     geolume::io::writeFileAtomic(path, fill);

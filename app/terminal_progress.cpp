@@ -1,27 +1,14 @@
-// Ctrl-C while the bar is open sets the host bar's cancel flag (an atomic store, safe in a
-// signal handler) and says so with one write(2); the handler resets itself, so a second Ctrl-C
-// interrupts as usual.
+// While the bar is open it is the one a first Ctrl-C or SIGTERM cancels (app/cancel_signals).
 #include "app/terminal_progress.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "app/cancel_signals.h"
 #include "host/core.h"
 
 namespace geolume {
-
-namespace {
-
-ProgressBar* gInterruptedBar = nullptr;
-
-void onInterrupt(int) {
-  if (gInterruptedBar) gInterruptedBar->SetCancel(true);
-  static const char kNote[] = "\ngeolume: cancelling after this step (Ctrl-C again to stop now)\n";
-  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kNote, sizeof kNote - 1);
-}
-
-}  // namespace
 
 TerminalProgress::TerminalProgress(bool quiet)
     : quiet_(quiet), terminal_(::isatty(STDERR_FILENO) == 1) {
@@ -36,17 +23,14 @@ TerminalProgress::~TerminalProgress() {
 
 void TerminalProgress::started(const std::string& title) {
   title_ = title;
-  gInterruptedBar = &GetCOREInterface()->progress();
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
-  handling_ = ::sigaction(SIGINT, &action, &previous_) == 0;
+  setCancellableBar(&GetCOREInterface()->progress());
+  handling_ = true;
   if (!quiet_ && !terminal_) std::fprintf(stderr, "%s\n", title.c_str());
   std::fflush(stderr);
 }
 
 void TerminalProgress::updated(int percent, const std::string& caption) {
+  holdForTestAt(caption.c_str());
   if (quiet_) return;
   if (terminal_)
     std::fprintf(stderr, "\r\033[K%s: %3d%% %s", title_.c_str(), percent, caption.c_str());
@@ -64,9 +48,8 @@ void TerminalProgress::ended() {
 
 void TerminalProgress::restoreInterrupt() {
   if (!handling_) return;
-  ::sigaction(SIGINT, &previous_, nullptr);
+  setCancellableBar(nullptr);
   handling_ = false;
-  gInterruptedBar = nullptr;
 }
 
 }  // namespace geolume

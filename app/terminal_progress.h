@@ -1,9 +1,8 @@
 // The host's progress bar shown on the terminal while a command runs: on stderr, one line
 // rewritten in place on a terminal, plain lines otherwise, nothing when quiet. While the bar is
-// open Ctrl-C presses its cancel button (a second Ctrl-C ends the program as usual).
+// open a first Ctrl-C or SIGTERM presses its cancel button (a second ends the program).
 #pragma once
 
-#include <csignal>
 #include <string>
 
 #include "host/progress.h"
@@ -12,8 +11,8 @@ namespace geolume {
 
 class TerminalProgress : public ProgressDisplay {
  public:
-  // Installs itself as the host bar's display; the destructor removes it (and the Ctrl-C
-  // handler, if the bar is still open).
+  // Installs itself as the host bar's display; the destructor removes it (and stops being the
+  // bar a signal cancels, if the bar is still open).
   explicit TerminalProgress(bool quiet);
   ~TerminalProgress() override;
   TerminalProgress(const TerminalProgress&) = delete;
@@ -30,7 +29,6 @@ class TerminalProgress : public ProgressDisplay {
   bool terminal_;
   std::string title_;
   bool handling_ = false;
-  struct sigaction previous_ {};
 };
 
 }  // namespace geolume

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "host/temporary_list.h"
+
 namespace geolume::io {
 
 namespace fs = std::filesystem;
@@ -69,16 +71,29 @@ void asNewFolder(const fs::path& target, const std::string& dir,
     if (!createdTop.empty()) fs::remove_all(createdTop, ec);
   });
 
+  // Listed with the host from before it exists, so a signal ending the program removes it and
+  // the files staged in it.
+  int listed = host::kUnlisted;
   const fs::path staging = createUnderTemporaryName(
       parent.string(),
-      [](const std::string& name) { return ::mkdir(name.c_str(), 0777) == 0 ? 0 : errno; }, bits,
-      dir);
+      [&](const std::string& name) {
+        listed = host::listTemporary(name.c_str(), true);
+        if (::mkdir(name.c_str(), 0777) == 0) return 0;
+        const int err = errno;
+        host::unlistTemporary(listed);
+        listed = host::kUnlisted;
+        return err;
+      },
+      bits, dir);
+  OnFailure unlist([&] { host::unlistTemporary(listed); });
   OnFailure dropStaging([&] { fs::remove_all(staging, ec); });
 
   // Created exclusively: nothing planted in the staging folder is followed or replaced.
   for (const FolderFile& f : files) writeNewFile((staging / f.name).string(), f.fill);
   if (::rename(staging.c_str(), target.c_str()) != 0) throw writeError(dir, errno);
   dropStaging.dismiss();
+  host::unlistTemporary(listed);
+  unlist.dismiss();
   dropParents.dismiss();
   syncFolder(parent.string());
 }

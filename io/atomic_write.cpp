@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/temporary_list.h"
+
 namespace geolume::io {
 
 namespace {
@@ -175,7 +177,7 @@ std::string resolveLinks(const std::string& path) {
 }
 
 PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBits bits)
-    : path_(path), target_(resolveLinks(path)) {
+    : path_(path), target_(resolveLinks(path)), listed_(host::kUnlisted) {
   if (target_.empty()) throw writeError(path_, ENOENT);
   struct stat old;
   const bool replacing = ::stat(target_.c_str(), &old) == 0;
@@ -187,8 +189,13 @@ PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBit
   temporary_ = createUnderTemporaryName(
       folderOf(target_),
       [&](const std::string& name) {
+        listed_ = host::listTemporary(name.c_str(), false);
         fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        return fd >= 0 ? 0 : errno;
+        if (fd >= 0) return 0;
+        const int err = errno;
+        host::unlistTemporary(listed_);
+        listed_ = host::kUnlisted;
+        return err;
       },
       bits, path_);
 
@@ -196,16 +203,25 @@ PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBit
   if (replacing && ::fchmod(fd, old.st_mode & 0777) != 0) {
     const int err = errno;
     ::close(fd);
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    dropTemporary();
     throw writeError(path_, err);
   }
   try {
     fillAndClose(fd, temporary_, fill, path_);
   } catch (...) {
     temporary_.clear();  // removed already
+    host::unlistTemporary(listed_);
+    listed_ = host::kUnlisted;
     throw;
   }
+}
+
+void PendingFile::dropTemporary() noexcept {
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+  host::unlistTemporary(listed_);
+  listed_ = host::kUnlisted;
 }
 
 void writeNewFile(const std::string& path, const WriteFill& fill) {
@@ -215,25 +231,28 @@ void writeNewFile(const std::string& path, const WriteFill& fill) {
 }
 
 PendingFile::~PendingFile() {
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  dropTemporary();
 }
 
 PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)) {
+      temporary_(std::move(other.temporary_)),
+      listed_(other.listed_) {
   other.temporary_.clear();
+  other.listed_ = host::kUnlisted;
 }
 
 void PendingFile::commit() {
   if (temporary_.empty()) return;
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
-    ::unlink(temporary_.c_str());
-    temporary_.clear();
+    dropTemporary();
     throw writeError(path_, err);
   }
   temporary_.clear();
+  host::unlistTemporary(listed_);
+  listed_ = host::kUnlisted;
   syncFolder(folderOf(target_));
 }
 

@@ -55,8 +55,10 @@ WriteError writeError(const std::string& path, const std::string& reason);
 // resolves links, creates the temporary (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666 less the umask,
 // or the replaced file's permission bits), runs fill, flushes and fsyncs it; commit() renames it
 // over the final file. Only regular files are replaced: a folder, device or pipe at the final
-// path is an error. Destroying an uncommitted one removes its temporary. Throws WriteError
-// (or what fill throws) with nothing left behind.
+// path is an error. Destroying an uncommitted one removes its temporary. The temporary is in the
+// host's list of temporaries (host/temporary_list.h) from before it exists until it is renamed or
+// removed, so a signal ending the program removes it. Throws WriteError (or what fill throws)
+// with nothing left behind.
 class PendingFile {
  public:
   PendingFile(const std::string& path, const WriteFill& fill, NameBits bits = randomNameBits);
@@ -74,7 +76,10 @@ class PendingFile {
   const std::string& temporary() const { return temporary_; }  // empty once committed
 
  private:
+  void dropTemporary() noexcept;  // removes and unlists an uncommitted temporary
+
   std::string path_, target_, temporary_;
+  int listed_;  // the temporary's place in the host's list of temporaries
 };
 
 // Creates path, which must not exist (a link there counts), and writes it in full: for the files

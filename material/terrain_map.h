@@ -105,6 +105,18 @@ class TerrainMap : public Texmap, public LayerWeightProvider, public MaterialOut
 
   void setOutputOverride(int output) override { outputOverride = output; }
 
+  // Shading of a sample the caller built rather than one read from the terrain's grids (the
+  // tiles of a world): the layer weights of sample s at terrain coordinates (u, v), and what
+  // EvalColor gives there for output (0 colour, kRoughnessOutput, 15 close-up detail) with
+  // footprint fw (scene units) and grid normal n, sub-maps aside. Update the map first; for
+  // maps whose layers have no sub-map (hasSubMaps false).
+  mat::LayerWeights sampleWeights(const TerrainObject& terrain, const MaskSample& s, float u,
+                                  float v) const;
+  mat::Rgb shadeSample(const TerrainObject& terrain, const MaskSample& s,
+                       const mat::LayerWeights& lw, float u, float v, float fw, const Point3& n,
+                       int output) const;
+  bool hasSubMaps() const;
+
   const MapSettings& settings() const { return settings_; }
   int revision() const { return revision_; }
 

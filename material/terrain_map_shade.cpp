@@ -1,6 +1,8 @@
 // EvalColor of the terrain material: the cap colour, the grey of a single mask, or the full
 // layer shading (colour or roughness) of the point. Reads only MapSettings and the terrain, so
 // render and pass threads may call it at once after the map was updated on the main thread.
+#include <cassert>
+
 #include "host/shade_context.h"
 #include "material/layer_map_sample.h"
 #include "material/terrain_map.h"
@@ -117,4 +119,41 @@ AColor TerrainMap::EvalColor(ShadeContext& sc) {
   const mat::Rgb c =
       mat::shadeLayers(shading_, look, p, lw, s, output == kRoughnessOutput, sampleMap);
   return {c.r, c.g, c.b, 1.0f};
+}
+
+mat::LayerWeights TerrainMap::sampleWeights(const TerrainObject& terrain, const MaskSample& s,
+                                            float u, float v) const {
+  return mat::layerWeightsOf(rules_, s, terrain.size, u, v);
+}
+
+mat::Rgb TerrainMap::shadeSample(const TerrainObject& terrain, const MaskSample& s,
+                                 const mat::LayerWeights& lw, float u, float v, float fw,
+                                 const Point3& n, int output) const {
+  const mat::TerrainLook look = lookOf(terrain);
+  mat::ShadePoint p;
+  p.u = u;
+  p.v = v;
+  p.fw = fw;
+  if (look.detailStyle == mat::kStyleErodedStreaks) {
+    p.nx = n.x;
+    p.ny = n.y;
+  }
+  if (output == 15) {
+    const float c = mat::clamp01(mat::closeupOutput(look, p, lw));
+    return {c, c, c};
+  }
+  // Only maps without sub-maps shade samples, so no layer asks for its map's colour.
+  const auto noMap = [](int) {
+    assert(false && "shadeSample on a layer with a sub-map");
+    return mat::Rgb{0.5f, 0.5f, 0.5f};
+  };
+  return mat::shadeLayers(shading_, look, p, lw, s, output == kRoughnessOutput, noMap);
+}
+
+bool TerrainMap::hasSubMaps() const {
+  for (const LayerLook& l : settings_.material)
+    if (l.map) return true;
+  for (const LayerLook& l : settings_.painted)
+    if (l.map) return true;
+  return false;
 }

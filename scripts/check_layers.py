@@ -23,7 +23,7 @@ ALLOWED = {
 # outside a render; material_rows_api.h: the interface that shades rows of such texels)
 APP_COMMON = {"common/class_ids.h", "common/terrain_data_api.h", "common/scatter_data_api.h",
               "common/bake_sc.h", "common/brush_switch_api.h", "common/material_rows_api.h",
-              "common/export_heights_api.h"}
+              "common/export_heights_api.h", "common/world_tile_api.h"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 

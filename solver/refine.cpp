@@ -17,11 +17,18 @@
 
 bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
                int fineN, SolveResult& result) {
-  const int nc = coarse.n, nf = fineN;
-  const trn::GenC gf = makeGenC(s, nf);
+  return refineWindowCpu(s, coarseGen, coarse, {fineN, 0, 0, fineN}, result);
+}
+
+bool refineWindowCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
+                     const FineWindow& window, SolveResult& result) {
+  // Records of the whole fine grid; the window's own grid is side x side.
+  const int nc = coarse.n, nw = window.fineN, nf = window.side;
+  const int x0 = window.x0, y0 = window.y0;
+  const trn::GenC gf = makeGenC(s, nw);
   const trn::EroC ef = makeEroC(s, gf);
   const trn::UpC up =
-      makeUpC(s, nc, nf, coarse.height, coarse.waterSum, coarse.change, coarse.river);
+      makeUpC(s, nc, nw, coarse.height, coarse.waterSum, coarse.change, coarse.river);
 
   constexpr int kScratch = trn::kFineSlices - trn::kFineResultSlices;
   const size_t cells = static_cast<size_t>(nf) * nf;
@@ -51,11 +58,14 @@ bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseF
     });
     const trn::CoarseGeneratedTable corners{table.data(), nc};
     trn::rowPass(nf, [&](int y) {
-      for (int x = 0; x < nf; ++x) trn::upCellFrom(x, y, fine, gf, up, corners);
+      for (int x = 0; x < nf; ++x)
+        trn::upCellAt(x0 + x, y0 + y, x + int64_t(y) * nf, fine, gf, up, corners);
     });
   } else {
+    const trn::CoarseGenerated corners{coarseGen};
     trn::rowPass(nf, [&](int y) {
-      for (int x = 0; x < nf; ++x) trn::upCell(x, y, fine, gf, coarseGen, up);
+      for (int x = 0; x < nf; ++x)
+        trn::upCellAt(x0 + x, y0 + y, x + int64_t(y) * nf, fine, gf, up, corners);
     });
   }
 
@@ -65,7 +75,9 @@ bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseF
     for (int x = 0; x < nf; ++x) trn::fineOutCell(x, y, fine, snapshot);
   });
   trn::rowPass(nf, [&](int y) {
-    for (int x = 0; x < nf; ++x) trn::upFlowCell(x, y, fine, coarse.dropFlow, nc, up.ratio);
+    for (int x = 0; x < nf; ++x)
+      fine.dropFlow[x + int64_t(y) * nf] =
+          trn::upFlowAt(x0 + x, y0 + y, coarse.dropFlow, nc, up.ratio);
   });
 
   result.resolution = nf;

@@ -59,10 +59,12 @@ struct CoarseGeneratedTable {
   TRN_HD float operator()(int x, int y) const { return table[x + static_cast<int64_t>(y) * n]; }
 };
 
-// Whole kUp work of fine cell (a, b), with the coarse generated surface taken from `coarse`.
+// Whole kUp work of fine cell (a, b), stored at index i of f's fields (a + b·f.n for a grid
+// over the whole fine grid, the cell's place in a window otherwise), with the coarse generated
+// surface taken from `coarse`.
 template <typename Coarse>
-TRN_HD inline void upCellFrom(int a, int b, const Grid& f, const GenC& gf, const UpC& u,
-                              const Coarse& coarse) {
+TRN_HD inline void upCellAt(int a, int b, int64_t i, const Grid& f, const GenC& gf, const UpC& u,
+                            const Coarse& coarse) {
   const int nc = u.coarseN;
   const float cx = static_cast<float>(a) * u.ratio;
   const float cy = static_cast<float>(b) * u.ratio;
@@ -104,11 +106,16 @@ TRN_HD inline void upCellFrom(int a, int b, const Grid& f, const GenC& gf, const
       }
     }
   }
-  const int i = a + b * f.n;
   f.height[i] = (r + d) * u.detailAmount + base / u.ratio;
   f.waterSum[i] = sampleBilinear(u.coarseWaterSum, nc, cx, cy);
   f.sedimentAlt[i] = sampleBilinear(u.coarseChange, nc, cx, cy) / u.ratio;
   f.riverMask[i] = sampleBilinear(u.coarseRiver, nc, cx, cy);
+}
+
+template <typename Coarse>
+TRN_HD inline void upCellFrom(int a, int b, const Grid& f, const GenC& gf, const UpC& u,
+                              const Coarse& coarse) {
+  upCellAt(a, b, a + b * f.n, f, gf, u, coarse);
 }
 
 // kUp: fine height, waterSum, upsampled height change (in sedimentAlt) and riverMask of fine
@@ -127,11 +134,16 @@ TRN_HD inline void fineOutCell(int x, int y, const Grid& f, const float* snapsho
   f.sedimentAlt[i] = f.sedimentAlt[i] + (f.height[i] - snapshot[i]);
 }
 
+// Fine droplet flow at fine cell (x, y): a bicubic sample of the coarse dropFlow.
+TRN_HD inline float upFlowAt(int x, int y, const float* coarseDropFlow, int coarseN, float ratio) {
+  return sampleCubic(coarseDropFlow, coarseN, static_cast<float>(x) * ratio,
+                     static_cast<float>(y) * ratio);
+}
+
 // kUpFlow: fine droplet flow, a bicubic sample of the coarse dropFlow.
 TRN_HD inline void upFlowCell(int x, int y, const Grid& f, const float* coarseDropFlow, int coarseN,
                               float ratio) {
-  f.dropFlow[x + y * f.n] = sampleCubic(coarseDropFlow, coarseN, static_cast<float>(x) * ratio,
-                                        static_cast<float>(y) * ratio);
+  f.dropFlow[x + y * f.n] = upFlowAt(x, y, coarseDropFlow, coarseN, ratio);
 }
 
 }  // namespace trn
@@ -153,3 +165,18 @@ struct CoarseFields {
 // be allocated; std::bad_alloc when the result arrays cannot (their contents then undefined).
 bool refineCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
                int fineN, SolveResult& result);
+
+// A square window of a fine grid: cells x0 .. x0 + side - 1 by y0 .. y0 + side - 1 of a grid of
+// fineN cells a side.
+struct FineWindow {
+  int fineN;
+  int x0, y0, side;
+};
+
+// Refines the window of the fine grid alone: result's five arrays are side x side (index
+// (x - x0) + (y - y0)·side) and its resolution becomes side. The fine thermal passes treat the
+// window's sides as the grid's edges, so a cell equals the whole-grid refinement's cell byte for
+// byte when it lies at least 2·detailErosion cells inside every side of the window that is not
+// an edge of the fine grid (each pass reads the neighbours' neighbours). Fails as refineCpu does.
+bool refineWindowCpu(const SolveSettings& s, const trn::GenC& coarseGen, const CoarseFields& coarse,
+                     const FineWindow& window, SolveResult& result);

@@ -36,6 +36,22 @@ mat::DetailWeights detailWeights(const TerrainObject& terrain, float u, float v)
   return d;
 }
 
+float closeupRelief(const CloseupSettings& c, float size, const mat::DetailWeights& natural,
+                    const Point3& normal, float u, float v, float w) {
+  mat::DetailWeights weights;
+  weights.w[mat::kGrass] = 1.0f;
+  if (c.detailStyle == mat::kStyleNatural) weights = natural;
+  float nx = 0.0f, ny = 0.0f;
+  if (c.detailStyle == mat::kStyleErodedStreaks) {
+    nx = normal.x;
+    ny = normal.y;
+  }
+  float px, py;
+  mat::closeupPoint(u, v, size, c.detailSeed, c.closeupSize, px, py);
+  return mat::closeupPattern(c.detailStyle, weights.w, px, py, c.closeupSize, w, nx, ny) *
+         c.closeupHeight;
+}
+
 float closeupHeightAt(const TerrainObject& terrain, float u, float v, float w) {
   const CloseupSettings& c = terrain.closeup;
   const float size = terrain.size;
@@ -43,18 +59,10 @@ float closeupHeightAt(const TerrainObject& terrain, float u, float v, float w) {
   float result = 0.0f;
   if (c.closeupHeight > 0.0f) {
     mat::DetailWeights weights;
-    weights.w[mat::kGrass] = 1.0f;
     if (c.detailStyle == mat::kStyleNatural) weights = detailWeights(terrain, u, v);
-    float nx = 0.0f, ny = 0.0f;
-    if (c.detailStyle == mat::kStyleErodedStreaks) {
-      const Point3 n = gridNormal(terrain.query(), u, v);
-      nx = n.x;
-      ny = n.y;
-    }
-    float px, py;
-    mat::closeupPoint(u, v, size, c.detailSeed, c.closeupSize, px, py);
-    result = mat::closeupPattern(c.detailStyle, weights.w, px, py, c.closeupSize, w, nx, ny) *
-             c.closeupHeight;
+    Point3 n(0.0f, 0.0f, 1.0f);
+    if (c.detailStyle == mat::kStyleErodedStreaks) n = gridNormal(terrain.query(), u, v);
+    result = closeupRelief(c, size, weights, n, u, v, w);
   }
   if (c.dispMap && c.dispAmount != 0.0f) {
     const SampleSource src = selectSource(terrain.query());

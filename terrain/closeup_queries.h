@@ -6,8 +6,10 @@
 #pragma once
 
 #include "common/layer_weights.h"
+#include "host/geom.h"
 
 class TerrainObject;
+struct CloseupSettings;
 
 // What the terrain asks of its detail material map: the thirteen layer weights at (u, v) for this
 // terrain. The material map implements it; false when it cannot answer.
@@ -27,6 +29,12 @@ mat::DetailWeights detailWeights(const TerrainObject& terrain, float u, float v)
 
 // The close-up height in scene units at (u, v) for a footprint w (scene units).
 float closeupHeightAt(const TerrainObject& terrain, float u, float v, float w);
+
+// The pattern part of that height (closeupHeight > 0, no displacement map) on a terrain of side
+// size, given the point's natural layer weights (read under the natural style only) and grid
+// normal (read by the streaks only).
+float closeupRelief(const CloseupSettings& c, float size, const mat::DetailWeights& natural,
+                    const Point3& normal, float u, float v, float w);
 
 // closeupHeightAt with the footprint closeupSize / 64 while a render made from the current
 // viewport solve is under way and close-up detail is on; 0 otherwise.

@@ -236,20 +236,15 @@ void TerrainObject::BuildMesh(TimeValue t) {
   }
 }
 
-void TerrainObject::rebuild(TimeValue t) {
-  ivalid = Interval::Forever();
-
-  SolveSettings settings;
-  bool cap = true;
-  float capDepth = 20.0f;
-  float snow = 0.72f;
-  buildSolveSettings(t, settings, ivalid, cap, capDepth, snow);
+void TerrainObject::readBuildSettings(TimeValue t, SolveSettings& settings, Interval& valid,
+                                      bool& cap, float& capDepth, float& snow) {
+  buildSolveSettings(t, settings, valid, cap, capDepth, snow);
 
   if (pblock) {
-    closeup.closeupSize = std::max(pblock->GetFloat(kCloseupSize, t, &ivalid), 0.01f);
-    closeup.closeupHeight = pblock->GetFloat(kCloseupHeight, t, &ivalid);
+    closeup.closeupSize = std::max(pblock->GetFloat(kCloseupSize, t, &valid), 0.01f);
+    closeup.closeupHeight = pblock->GetFloat(kCloseupHeight, t, &valid);
   }
-  readDisplacementSettings(t, ivalid);
+  readDisplacementSettings(t, valid);
 
   if (!paintTexels.empty() && pblock) {
     const int wanted = paintResolutionFor(pblock->GetInt(kPaintRes, 0));
@@ -257,8 +252,30 @@ void TerrainObject::rebuild(TimeValue t) {
   }
 
   settings.riverSamples.clear();
-  sampleRiverSpline(t, settings, ivalid);
+  sampleRiverSpline(t, settings, valid);
   riverSampleCount = int32_t(settings.riverSamples.size() / 2);
+}
+
+void TerrainObject::publishSettings(TimeValue t) {
+  SolveSettings settings;
+  bool cap = true;
+  float capDepth = 20.0f;
+  float snow = 0.72f;
+  Interval valid = Interval::Forever();
+  readBuildSettings(t, settings, valid, cap, capDepth, snow);
+  lastSettings = settings;
+  snowLine = snow;
+  size = settings.size;
+}
+
+void TerrainObject::rebuild(TimeValue t) {
+  ivalid = Interval::Forever();
+
+  SolveSettings settings;
+  bool cap = true;
+  float capDepth = 20.0f;
+  float snow = 0.72f;
+  readBuildSettings(t, settings, ivalid, cap, capDepth, snow);
 
   const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
   if (key != viewKey || viewResult.resolution != settings.resolution) {

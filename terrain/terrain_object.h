@@ -127,6 +127,14 @@ class TerrainObject : public SimpleObject2 {
   const std::vector<Point3>& markLines();
 
   // Fills settings from the block at t (narrowing valid) and returns cap, capDepth and snowLine.
+  // Publishes what a rebuild reads of the parameters (lastSettings with the river samples,
+  // snowLine, size, the close-up settings) without solving: for work that brings its own solve
+  // (the tiles of a world, refined from a stored coarse solve).
+  void publishSettings(TimeValue t);
+  // The parameters of a rebuild at t: the solve settings with the river samples, the close-up
+  // and displacement settings, the cap and the snow line.
+  void readBuildSettings(TimeValue t, SolveSettings& settings, Interval& valid, bool& cap,
+                         float& capDepth, float& snow);
   void buildSolveSettings(TimeValue t, SolveSettings& settings, Interval& valid, bool& cap,
                           float& capDepth, float& snowLine);
   // Fills the river samples of settings from riverNode; false when no river was sampled.

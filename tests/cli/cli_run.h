@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +112,86 @@ inline RunResult runGeolume(const std::string& args, const fs::path& captureDir,
   fs::remove(err);
   return r;
 }
+
+// geolume started in the background (through the shell, as runGeolume runs it), for tests that
+// act while it runs: send signals, start a second one. wait() gives what runGeolume gives.
+class RunningGeolume {
+ public:
+  RunningGeolume(const std::string& args, const fs::path& captureDir, const RunOptions& opt = {})
+      : out_(captureDir / (".stdout" + std::to_string(++count()))),
+        err_(captureDir / (".stderr" + std::to_string(count()))) {
+    std::string cmd = "GEOLUME_PROGRESS_DELAY_MS=3600000 ";
+    if (!opt.env.empty()) cmd += opt.env + " ";
+    // exec: the shell becomes geolume, so pid_ is the program's own.
+    cmd +=
+        "exec '" + kGeolume + "' " + args + " >'" + out_.string() + "' 2>'" + err_.string() + "'";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (!opt.cwd.empty() && ::chdir(opt.cwd.c_str()) != 0) ::_exit(127);
+      ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~RunningGeolume() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove(out_, ec);
+    fs::remove(err_, ec);
+  }
+  RunningGeolume(const RunningGeolume&) = delete;
+  RunningGeolume& operator=(const RunningGeolume&) = delete;
+
+  pid_t pid() const { return pid_; }
+  std::string err() const { return readText(err_); }
+
+  // Waits (polling every 5 ms, at most 60 s) until stderr holds text; false when the program
+  // ended or the time ran out first.
+  bool waitForErr(const std::string& text) const {
+    for (int i = 0; i < 12000; ++i) {
+      if (err().find(text) != std::string::npos) return true;
+      if (!running()) return err().find(text) != std::string::npos;
+      ::usleep(5000);
+    }
+    return false;
+  }
+
+  // Whether the process has a handler installed for signal (its SigCgt mask in /proc).
+  bool catches(int signal) const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("SigCgt:", 0) == 0)
+        return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+  }
+
+  RunResult wait() {
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    RunResult r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out_), readText(err_)};
+    return r;
+  }
+
+ private:
+  static int& count() {
+    static int n = 0;
+    return n;
+  }
+  bool running() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("State:", 0) == 0) return line.find('Z') == std::string::npos;
+    return false;
+  }
+
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+};
 
 // Runs a shell command in folder; its exit status and output (stdout and stderr together).
 inline std::pair<int, std::string> shellIn(const fs::path& folder, const std::string& command) {
