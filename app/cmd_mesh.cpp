@@ -13,6 +13,7 @@
 
 #include "app/cli_common.h"
 #include "app/mesh_output.h"
+#include "app/render_bracket.h"
 #include "app/terrain_session.h"
 #include "common/terrain_data_api.h"
 #include "host/core.h"
@@ -35,10 +36,6 @@ struct MeshOptions {
 };
 MeshOptions gMesh;
 
-// Output size of the renderer's view.
-constexpr int kRenderWidth = 1920;
-constexpr int kRenderHeight = 1080;
-
 Point3 pointOption(const std::string& text, const char* option) {
   float v[3];
   if (!parseVector3(text, v))
@@ -48,10 +45,7 @@ Point3 pointOption(const std::string& text, const char* option) {
 
 // The renderer's view: a camera from --camera and --target, or none (identity).
 View renderView(const CLI::App& command) {
-  View view;
-  view.screenW = kRenderWidth;
-  view.screenH = kRenderHeight;
-  view.flags = kViewRenderMeshDisplaced;
+  View view = rendererView();
   const bool camera = command.count("--camera") > 0;
   if (!camera && (command.count("--target") > 0 || command.count("--fov") > 0))
     throw InputError("--target and --fov need --camera");
@@ -66,19 +60,6 @@ View renderView(const CLI::App& command) {
   view.worldToView = Inverse(lookAtTransform(eye, target));
   return view;
 }
-
-// A render of one frame at time 0 around the request, as a renderer brackets its work.
-struct RenderBracket {
-  RenderState& state = GetCOREInterface()->renderState();
-  RenderBracket() {
-    state.beginRender(0);
-    state.beginFrame(0);
-  }
-  ~RenderBracket() {
-    state.endFrame(0);
-    state.endRender(0);
-  }
-};
 
 const CLI::App* gCommand = nullptr;
 

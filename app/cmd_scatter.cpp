@@ -1,7 +1,9 @@
-// geolume scatter --out FILE [--source FILE.obj]... [--instances FILE.json]: covers the terrain
-// with the scene's scatter (made on the terrain when the scene has none), each --source an OBJ
-// file added as a source object, and writes the merged mesh a renderer gets after the terrain's
-// (every instance at full detail) as .obj, .ply or .glb; prints the scatter's status text.
+// geolume scatter --out FILE [--source FILE.obj]... [--instances FILE.json] [--viewport]: covers
+// the terrain with the scene's scatter (made on the terrain when the scene has none), each
+// --source an OBJ file added as a source object, and writes the merged mesh a renderer gets
+// after the terrain's, inside a render (every instance at full detail, on the render surface with
+// its close-up relief), or with --viewport the viewport's build, as .obj, .ply or .glb; prints
+// the scatter's status text.
 // --instances writes the placed instances as JSON for engines that instance the sources instead of
 // merging them.
 #include <CLI/CLI.hpp>
@@ -16,6 +18,7 @@
 #include "app/cli_common.h"
 #include "app/mesh_output.h"
 #include "app/progress_line.h"
+#include "app/render_bracket.h"
 #include "app/scatter_session.h"
 #include "app/terrain_session.h"
 #include "app/tools_calls.h"
@@ -36,6 +39,7 @@ struct ScatterOptions {
   std::vector<std::string> sources;
   std::string instances;
   std::string up = "y";
+  bool viewport = false;
 };
 ScatterOptions gScatter;
 
@@ -121,6 +125,8 @@ int runScatter(const GlobalOptions& options) {
     throw InputError("unknown mesh format of '" + gScatter.out + "' (use .obj, .ply or .glb)");
   if (gScatter.up != "y" && gScatter.up != "z")
     throw InputError("--up takes y or z, not '" + gScatter.up + "'");
+  if (gScatter.viewport && !gScatter.instances.empty())
+    throw InputError("--instances lists a render's instances: leave out --viewport");
   SessionGuard guard;
   TerrainSession ts = openTerrainSession(options, false, true);
   for (const std::string& path : gScatter.sources) addScatterSource(ts, path);
@@ -134,23 +140,31 @@ int runScatter(const GlobalOptions& options) {
     line.start();
     data->setBuildProgress(&ProgressLine::report, &line);
   }
-  // A render: the renderer takes the terrain's render mesh first (its render-detail grids, when
-  // it has them, are then made), then the scatter's, every instance at full detail. The instances
-  // are placed on the same grids as the mesh.
-  View view;
-  {
+  auto* object = static_cast<SimpleObject2*>(ts.scatter);
+  std::vector<ScatterInstanceRecord> instances;
+  const Mesh* mesh = nullptr;
+  std::unique_ptr<Mesh> owned;
+  if (gScatter.viewport) {
+    // The viewport's build: every k-th instance of viewPercent, boxes with viewBoxes.
+    mesh = &object->GetMesh(0);
+  } else {
+    // A render: the renderer takes the terrain's render mesh first (its render-detail grids,
+    // when it has them, are then made), then the scatter's, every instance at full detail, all
+    // while the render is under way, so the instances sit on the surface with its close-up
+    // relief. The instances are placed on the same grids as the mesh.
+    RenderBracket render;
+    View view = rendererView();
     bool terrainDelete = false;
     Mesh* terrainMesh =
         static_cast<GeomObject*>(ts.terrain)->GetRenderMesh(0, ts.node, view, terrainDelete);
     if (terrainDelete) delete terrainMesh;
+    if (!gScatter.instances.empty() && !data->instances(ts.scatterNode, view, instances))
+      throw CommandError("the scatter's instances could not be placed");
+    bool needDelete = false;
+    Mesh* m = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
+    if (needDelete) owned.reset(m);
+    mesh = m;
   }
-  auto* object = static_cast<SimpleObject2*>(ts.scatter);
-  std::vector<ScatterInstanceRecord> instances;
-  if (!gScatter.instances.empty() && !data->instances(ts.scatterNode, view, instances))
-    throw CommandError("the scatter's instances could not be placed");
-  bool needDelete = false;
-  Mesh* mesh = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
-  std::unique_ptr<Mesh> owned(needDelete ? mesh : nullptr);
   data->setBuildProgress(nullptr, nullptr);
   line.finish();
   if (!mesh) throw CommandError("the scatter gave no mesh");
@@ -186,6 +200,9 @@ CommandRun setupScatter(CLI::App& command) {
                      "as JSON");
   command.add_option("--up", gScatter.up, "Up axis of .obj and .ply files: y or z (.glb is Y up)")
       ->capture_default_str();
+  command.add_flag("--viewport", gScatter.viewport,
+                   "Write the viewport's build instead (viewPercent thinning, viewBoxes boxes, the "
+                   "face cap)");
   command.footer(
       "Example: geolume --set scatter.count=500 scatter --source tree.obj --out scatter.glb");
   return &runScatter;

@@ -200,3 +200,66 @@ TEST_F(ScatterCli, ProgressLinesUnlessQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scatter is built inside a render, as a renderer asks for it: the close-up relief the
+// render surface carries (render-only) lifts the instances, so they move with closeupHeight,
+// which changes nothing else of the placement.
+TEST_F(ScatterCli, InstancesFollowTheRenderOnlyCloseUpRelief) {
+  const std::string render = kQuick +
+                             " --deterministic --set terrain.renderDetail=on"
+                             " --set terrain.renderCell=10 --set scatter.count=0 ";
+  const std::string a = (root_ / "a.ply").string(), b = (root_ / "b.ply").string();
+  ASSERT_EQ(
+      run(render + "scatter --out " + a + " --instances " + (root_ / "flat.json").string()).code,
+      0);
+  const RunResult r = run(render + "--set terrain.closeupHeight=50 scatter --out " + b +
+                          " --instances " + (root_ / "relief.json").string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(python("import json\n"
+                   "a = json.load(open('" +
+                   (root_ / "flat.json").string() +
+                   "'))['instances']\n"
+                   "b = json.load(open('" +
+                   (root_ / "relief.json").string() +
+                   "'))['instances']\n"
+                   "assert len(a) == len(b) > 20, (len(a), len(b))\n"
+                   "moved = sum(1 for p, q in zip(a, b) if abs(p['position'][2] - "
+                   "q['position'][2]) > 0.01)\n"
+                   "print(moved > len(a) // 2)\n"),
+            "True\n");
+}
+
+// --viewport writes the viewport's build: every 2nd instance at viewPercent 50, as 12-face boxes
+// with viewBoxes on (faces counted by assimp).
+TEST_F(ScatterCli, ViewportBuildIsThinnedAndBoxed) {
+  const fs::path out = root_ / "view.ply";
+  const RunResult r = run(kQuick +
+                          " --set scatter.viewPercent=50 --set scatter.viewBoxes=on scatter "
+                          "--viewport --out '" +
+                          out.string() + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m,
+                                std::regex("\\+ (\\d+) automatic rocks\\. Viewport shows "
+                                           "(\\d+)\\.")))
+      << r.out;
+  const long placed = std::stol(m[1]), shown = std::stol(m[2]);
+  EXPECT_EQ(shown, (placed + 1) / 2);
+  EXPECT_EQ(python("import json, subprocess\n"
+                   "subprocess.run(['assimp', 'export', '" +
+                   out.string() + "', '" + (root_ / "view.json").string() +
+                   "', '-fassjson'], check=True, capture_output=True)\n"
+                   "m = json.load(open('" +
+                   (root_ / "view.json").string() +
+                   "'))['meshes'][0]\n"
+                   "print(len(m['faces']))\n"),
+            std::to_string(12 * shown) + "\n");
+  EXPECT_EQ(run(kQuick + " scatter --viewport --out " + (root_ / "v.ply").string() +
+                " --instances " + (root_ / "i.json").string())
+                .code,
+            2);
+}
+
+}  // namespace
