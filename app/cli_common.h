@@ -23,6 +23,7 @@ struct GlobalOptions {
   std::string scene;              // --scene FILE
   std::string save;               // --save FILE
   std::vector<std::string> sets;  // --set KEY=VALUE, in command-line order
+  std::string preset;             // --preset NAME: presets/NAME.json, before --settings
   std::string settings;           // --settings FILE.json, applied before the sets
   std::string river;              // --river "X,Y;X,Y;..."
   std::string name = "Terrain";   // --name NAME

@@ -326,9 +326,11 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
     // The grey maps, read back from the files the export wrote.
     for (const ManifestFile& f : exported) {
       if (!isGreyRole(f.role)) continue;
-      FloatImage image;
+      StoredImage image;
       std::string error;
       checked(readPng(f.path, image, &error), error);
+      if (image.channels != 1 || image.sixteen)
+        throw CommandError("'" + f.path + "' is no 8-bit grey image");
       const std::string stem = f.path.substr(0, f.path.size() - 4);
       for (int j = 0; j < k; ++j)
         for (int i = 0; i < k; ++i) {
@@ -337,9 +339,8 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
           std::vector<uint8_t> grey(size_t(w) * size_t(h));
           for (int r = 0; r < h; ++r)
             for (int c = 0; c < w; ++c)
-              grey[size_t(r) * w + c] = uint8_t(std::lround(
-                  image.rgba[(size_t(y0 + r) * size_t(image.width) + size_t(x0 + c)) * 4] *
-                  255.0f));
+              grey[size_t(r) * w + c] =
+                  image.samples[size_t(y0 + r) * size_t(image.width) + size_t(x0 + c)];
           const std::string path = stem + tileName(i, j) + ".png";
           checked(io::writePng(path, w, h, 1, 8, grey.data(), &error), error);
           manifest.add(

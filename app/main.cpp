@@ -39,6 +39,7 @@ struct GivenOptions {
   CLI::Option* save = nullptr;
   CLI::Option* river = nullptr;
   CLI::Option* settings = nullptr;
+  CLI::Option* preset = nullptr;
   CLI::Option* name = nullptr;
 };
 
@@ -56,6 +57,10 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
       "--settings", o.settings,
       "Apply the parameters of an export manifest or of {\"terrain\": {...}, \"material\": "
       "{...}} before the --set options");
+  given.preset = app.add_option(
+      "--preset", o.preset,
+      "Start from a named settings file (presets/NAME.json, e.g. alpine, rolling-hills, "
+      "canyon-mesa, desert-dunes, volcano, river-valley) before --settings and --set");
   given.river =
       app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
   given.name = app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
@@ -238,6 +243,7 @@ int main(int argc, char** argv) {
     needsText(given.scene, options.scene, "a scene file name");
     needsText(given.save, options.save, "a file name");
     needsText(given.settings, options.settings, "a JSON file name");
+    needsText(given.preset, options.preset, "a preset name");
     needsText(given.river, options.river, "at least two points \"X,Y;X,Y\"");
     options.nameGiven = given.name->count() > 0;
     if (options.threads > 0)

@@ -13,6 +13,7 @@
 #include "app/did_you_mean.h"
 #include "app/material_session.h"
 #include "app/plugin_loader.h"
+#include "app/presets.h"
 #include "app/progress_line.h"
 #include "app/river_points.h"
 #include "app/scatter_session.h"
@@ -270,7 +271,8 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   }
   // A settings file's values come before the --set options, so those can change them; its node
   // name gives way to --name.
-  SettingsFile settings;
+  SettingsFile preset, settings;
+  if (!options.preset.empty()) preset = readSettingsFile(presetPath(options.preset));
   if (!options.settings.empty()) settings = readSettingsFile(options.settings);
   const std::string name =
       options.nameGiven || settings.name.empty() ? options.name : settings.name;
@@ -300,11 +302,16 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
     if (a.group == "material") withMaterial = true;
   if (withMaterial) openTerrainMaterial(s);
   if (withScatter) openTerrainScatter(s);
-  // The settings file's material values apply only to commands that work with the material.
-  applySets(settings.terrainSets, s);
-  if (s.materialParams) applySets(settings.materialSets, s);
+  // The preset first, then the settings file; their material values apply only to commands that
+  // work with the material.
+  for (const SettingsFile* file : {&preset, &settings}) {
+    applySets(file->terrainSets, s);
+    if (s.materialParams) applySets(file->materialSets, s);
+  }
   applySets(options.sets, s);
-  s.river = options.river.empty() ? settings.river : options.river;
+  s.river = !options.river.empty()    ? options.river
+            : !settings.river.empty() ? settings.river
+                                      : preset.river;
   applyRiver(s.river, s);
   if (options.deterministic || settings.deterministic) makeDeterministic(scene);
   return s;

@@ -24,30 +24,46 @@ int wrapIndex(long long i, int n) {
 }  // namespace
 
 bool BitmapTex::SetMapName(const std::string& path, std::string* error) {
-  auto image = std::make_shared<FloatImage>();
-  if (!readPng(path, *image, error)) return false;
-  path_ = path;
-  image_ = std::move(image);
+  PngHeader header;
+  if (!readPngHeader(path, header, error)) return false;
+  setPath(path);
   NotifyDependents(Interval::Forever(), kPartTexmap, RefMessage::kChange);
   return true;
 }
 
-void BitmapTex::LoadMapFiles(TimeValue) {
-  if (image_ || path_.empty()) return;
-  readNamedFile();
+void BitmapTex::setPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(loadMutex_);
+  path_ = path;
+  ready_.store(nullptr, std::memory_order_release);
+  image_.reset();
+  tried_ = false;
 }
 
-void BitmapTex::readNamedFile() {
-  auto image = std::make_shared<FloatImage>();
-  if (readPng(resolveMapFile(path_), *image, nullptr))
-    image_ = std::move(image);
-  else
-    reportMissingMapFile(path_);
+void BitmapTex::decode() const {
+  tried_ = true;
+  if (path_.empty()) return;
+  auto image = std::make_shared<StoredImage>();
+  if (!readPng(resolveMapFile(path_), *image, nullptr)) return;
+  image_ = std::move(image);
+  ready_.store(image_.get(), std::memory_order_release);
+}
+
+const StoredImage* BitmapTex::loaded() const {
+  if (const StoredImage* im = ready_.load(std::memory_order_acquire)) return im;
+  std::lock_guard<std::mutex> lock(loadMutex_);
+  if (!ready_.load(std::memory_order_relaxed) && !tried_) decode();
+  return ready_.load(std::memory_order_relaxed);
+}
+
+void BitmapTex::LoadMapFiles(TimeValue) {
+  std::lock_guard<std::mutex> lock(loadMutex_);
+  if (!ready_.load(std::memory_order_relaxed)) decode();
 }
 
 AColor BitmapTex::sample(float u, float v) const {
-  if (!image_ || image_->empty()) return {0.0f, 0.0f, 0.0f, 1.0f};
-  const FloatImage& im = *image_;
+  const StoredImage* image = loaded();
+  if (!image || image->empty()) return {0.0f, 0.0f, 0.0f, 1.0f};
+  const StoredImage& im = *image;
   const float fx = u * static_cast<float>(im.width) - 0.5f;
   const float fy = (1.0f - v) * static_cast<float>(im.height) - 0.5f;
   if (!std::isfinite(fx) || !std::isfinite(fy)) return {0.0f, 0.0f, 0.0f, 1.0f};
@@ -57,17 +73,12 @@ AColor BitmapTex::sample(float u, float v) const {
   const int y0 = wrapIndex(static_cast<long long>(y0f), im.height);
   const int x1 = x0 + 1 == im.width ? 0 : x0 + 1;
   const int y1 = y0 + 1 == im.height ? 0 : y0 + 1;
-  auto texel = [&im](int x, int y) {
-    return &im.rgba[(static_cast<size_t>(y) * im.width + x) * 4];
-  };
-  const float* a = texel(x0, y0);
-  const float* b = texel(x1, y0);
-  const float* c = texel(x0, y1);
-  const float* d = texel(x1, y1);
   float out[4];
   for (int k = 0; k < 4; ++k) {
-    const float top = a[k] + (b[k] - a[k]) * tx;
-    const float bottom = c[k] + (d[k] - c[k]) * tx;
+    const float a = im.value(x0, y0, k), b = im.value(x1, y0, k);
+    const float c = im.value(x0, y1, k), d = im.value(x1, y1, k);
+    const float top = a + (b - a) * tx;
+    const float bottom = c + (d - c) * tx;
     out[k] = top + (bottom - top) * ty;
   }
   return {out[0], out[1], out[2], out[3]};
@@ -83,7 +94,12 @@ ReferenceTarget* BitmapTex::Clone(RemapDir& remap) {
   copy->SetName(GetName());
   copy->path_ = path_;
   copy->gamma = gamma;
-  copy->image_ = image_;
+  {
+    std::lock_guard<std::mutex> lock(loadMutex_);
+    copy->image_ = image_;
+    copy->ready_.store(image_.get(), std::memory_order_release);
+    copy->tried_ = tried_;
+  }
   BaseClone(this, copy, remap);
   return copy;
 }
@@ -104,8 +120,11 @@ IOResult BitmapTex::Load(ILoad* iload) {
     if (iload->CurChunkID() == kFileNameChunk) {
       std::string path;
       if (iload->ReadString(path) != IOResult::kOk) return IOResult::kError;
-      path_ = path;
-      readNamedFile();
+      setPath(path);
+      // A file the scene names but that is not there is told of once, as the scene opens.
+      PngHeader header;
+      if (!path.empty() && !readPngHeader(resolveMapFile(path), header, nullptr))
+        reportMissingMapFile(path);
     } else if (iload->CurChunkID() == kGammaChunk) {
       if (iload->ReadValue(gamma) != IOResult::kOk) return IOResult::kError;
     }

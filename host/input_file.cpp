@@ -28,23 +28,30 @@ bool failWith(std::string& error, std::string& bytes, const std::string& reason)
 
 }  // namespace
 
+int openInputFile(const std::string& path, struct stat& st, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno == ENOENT ? "no such file" : std::strerror(errno);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0)
+    error = std::strerror(errno);
+  else if (S_ISDIR(st.st_mode))
+    error = "it is a folder";
+  else if (!S_ISREG(st.st_mode))
+    error = "not a regular file";
+  else
+    return fd;
+  ::close(fd);
+  return -1;
+}
+
 bool readInputFile(const std::string& path, size_t limit, std::string& bytes, std::string& error) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0)
-    return failWith(error, bytes, errno == ENOENT ? "no such file" : std::strerror(errno));
   struct stat st;
   std::string reason;
-  if (::fstat(fd, &st) != 0)
-    reason = std::strerror(errno);
-  else if (S_ISDIR(st.st_mode))
-    reason = "it is a folder";
-  else if (!S_ISREG(st.st_mode))
-    reason = "not a regular file";
-  if (!reason.empty()) {
-    ::close(fd);
-    return failWith(error, bytes, reason);
-  }
+  const int fd = openInputFile(path, st, reason);
+  if (fd < 0) return failWith(error, bytes, reason);
   try {
     // The claimed size is a hint for the first allocation only.
     if (st.st_size > 0) bytes.reserve(size_t(st.st_size) <= limit ? size_t(st.st_size) + 1 : 0);

@@ -3,6 +3,8 @@
 // never more than a limit read, whatever size the file claims (/dev/zero says 0).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 
@@ -12,5 +14,9 @@ namespace host {
 // returns false with error set to one short reason ("no such file", "it is a folder", "not a
 // regular file", "larger than N bytes", the system's reason); bytes is then left empty.
 bool readInputFile(const std::string& path, size_t limit, std::string& bytes, std::string& error);
+
+// Opens path for reading when it is a regular file and returns its descriptor (close-on-exec)
+// with st filled from it. Otherwise returns -1 with error set to the reasons above.
+int openInputFile(const std::string& path, struct stat& st, std::string& error);
 
 }  // namespace host

@@ -27,14 +27,6 @@ constexpr int kNameAttempts = 16;
 // Links followed before a path counts as a loop (the kernel's own limit).
 constexpr int kMaxLinks = 40;
 
-// The folder holding path: "." for a bare name, "/" for a file in the root.
-std::string folderOf(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
 std::string inFolder(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
@@ -91,19 +83,32 @@ class FdBuf : public std::streambuf {
   int error_ = 0;
 };
 
-// Runs fill into the new file fd (at name), flushes, fsyncs and closes it. On any failure the
-// file is closed and removed, and the error (or fill's exception) is thrown.
-void fillAndClose(int fd, const std::string& name, const WriteFill& fill, const std::string& path) {
+// Flushes fd to disk and closes it. On failure throws with fd closed.
+void syncAndClose(int fd, const std::string& path) {
+  if (::fsync(fd) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw writeError(path, err);
+  }
+  if (::close(fd) != 0) throw writeError(path, errno);
+}
+
+// Runs fill into the new file fd (at name) and flushes it to the kernel; with kNow also fsyncs
+// and closes it. Returns fd while it is open, else -1. On any failure the file is closed and
+// removed, and the error (or fill's exception) is thrown.
+int fillFile(int fd, const std::string& name, const WriteFill& fill, const std::string& path,
+             SyncTiming timing) {
   try {
     FdBuf buf(fd);
     std::ostream out(&buf);
     fill(out);
     out.flush();
     if (!out) throw buf.error() ? writeError(path, buf.error()) : writeError(path, "write failed");
-    if (::fsync(fd) != 0) throw writeError(path, errno);
-    const int closed = ::close(fd);
+    if (timing == SyncTiming::kLater) return fd;
+    const int closing = fd;
     fd = -1;
-    if (closed != 0) throw writeError(path, errno);
+    syncAndClose(closing, path);
+    return -1;
   } catch (...) {
     if (fd >= 0) ::close(fd);
     ::unlink(name.c_str());
@@ -112,6 +117,13 @@ void fillAndClose(int fd, const std::string& name, const WriteFill& fill, const 
 }
 
 }  // namespace
+
+std::string folderOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
 
 void syncFolder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -176,7 +188,8 @@ std::string resolveLinks(const std::string& path) {
   }
 }
 
-PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBits bits)
+PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBits bits,
+                         SyncTiming timing)
     : path_(path), target_(resolveLinks(path)), listed_(host::kUnlisted) {
   if (target_.empty()) throw writeError(path_, ENOENT);
   struct stat old;
@@ -207,7 +220,7 @@ PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBit
     throw writeError(path_, err);
   }
   try {
-    fillAndClose(fd, temporary_, fill, path_);
+    fd_ = fillFile(fd, temporary_, fill, path_, timing);
   } catch (...) {
     temporary_.clear();  // removed already
     host::unlistTemporary(listed_);
@@ -227,10 +240,11 @@ void PendingFile::dropTemporary() noexcept {
 void writeNewFile(const std::string& path, const WriteFill& fill) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) throw writeError(path, errno);
-  fillAndClose(fd, path, fill, path);
+  fillFile(fd, path, fill, path, SyncTiming::kNow);
 }
 
 PendingFile::~PendingFile() {
+  if (fd_ >= 0) ::close(fd_);
   dropTemporary();
 }
 
@@ -238,13 +252,28 @@ PendingFile::PendingFile(PendingFile&& other) noexcept
     : path_(std::move(other.path_)),
       target_(std::move(other.target_)),
       temporary_(std::move(other.temporary_)),
-      listed_(other.listed_) {
+      listed_(other.listed_),
+      fd_(other.fd_) {
   other.temporary_.clear();
   other.listed_ = host::kUnlisted;
+  other.fd_ = -1;
 }
 
-void PendingFile::commit() {
+void PendingFile::sync() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  try {
+    syncAndClose(fd, path_);
+  } catch (...) {
+    dropTemporary();
+    throw;
+  }
+}
+
+void PendingFile::commit(bool syncItsFolder) {
   if (temporary_.empty()) return;
+  sync();
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
     const int err = errno;
     dropTemporary();
@@ -253,7 +282,7 @@ void PendingFile::commit() {
   temporary_.clear();
   host::unlistTemporary(listed_);
   listed_ = host::kUnlisted;
-  syncFolder(folderOf(target_));
+  if (syncItsFolder) syncFolder(folderOf(target_));
 }
 
 void writeFileAtomic(const std::string& path, const WriteFill& fill, NameBits bits) {

@@ -51,25 +51,35 @@ void syncFolder(const std::string& folder);
 WriteError writeError(const std::string& path, int err);
 WriteError writeError(const std::string& path, const std::string& reason);
 
+// When a pending file's bytes are flushed to disk (fsync): before its constructor returns, or
+// at sync(), which a background writer calls off the thread that made the file.
+enum class SyncTiming { kNow, kLater };
+
 // A file written in full beside its final path and not yet visible under it. Construction
 // resolves links, creates the temporary (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666 less the umask,
-// or the replaced file's permission bits), runs fill, flushes and fsyncs it; commit() renames it
-// over the final file. Only regular files are replaced: a folder, device or pipe at the final
-// path is an error. Destroying an uncommitted one removes its temporary. The temporary is in the
-// host's list of temporaries (host/temporary_list.h) from before it exists until it is renamed or
-// removed, so a signal ending the program removes it. Throws WriteError (or what fill throws)
-// with nothing left behind.
+// or the replaced file's permission bits), runs fill and flushes it to the kernel; with kNow it
+// also fsyncs and closes it, with kLater sync() does; commit() renames it over the final file,
+// never before its bytes are on disk. Only regular files are replaced: a folder, device or pipe at
+// the final path is an error. Destroying an uncommitted one removes its temporary. The temporary
+// is in the host's list of temporaries (host/temporary_list.h) from before it exists until it is
+// renamed or removed, so a signal ending the program removes it. Throws WriteError (or what fill
+// throws) with nothing left behind.
 class PendingFile {
  public:
-  PendingFile(const std::string& path, const WriteFill& fill, NameBits bits = randomNameBits);
+  PendingFile(const std::string& path, const WriteFill& fill, NameBits bits = randomNameBits,
+              SyncTiming timing = SyncTiming::kNow);
   ~PendingFile();
   PendingFile(PendingFile&& other) noexcept;
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
   PendingFile& operator=(PendingFile&&) = delete;
 
-  // Renames the temporary over the final file and syncs the folder. Throws WriteError.
-  void commit();
+  // Flushes the temporary to disk and closes it, once. Throws WriteError (the temporary is then
+  // removed).
+  void sync();
+  // Renames the temporary over the final file (after sync() when that has not run) and, unless
+  // told not to, syncs the folder. Throws WriteError.
+  void commit(bool syncItsFolder = true);
 
   const std::string& path() const { return path_; }            // as the caller named it
   const std::string& target() const { return target_; }        // links resolved
@@ -79,8 +89,12 @@ class PendingFile {
   void dropTemporary() noexcept;  // removes and unlists an uncommitted temporary
 
   std::string path_, target_, temporary_;
-  int listed_;  // the temporary's place in the host's list of temporaries
+  int listed_;   // the temporary's place in the host's list of temporaries
+  int fd_ = -1;  // the temporary, open until sync()
 };
+
+// The folder a path's file lies in: "." for a bare name, "/" for a file in the root.
+std::string folderOf(const std::string& path);
 
 // Creates path, which must not exist (a link there counts), and writes it in full: for the files
 // of a fresh folder the caller made under a temporary name. Throws like PendingFile; a failed

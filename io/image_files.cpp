@@ -13,9 +13,13 @@ namespace geolume::io {
 
 namespace {
 
-bool attempt(const std::string& path, const WriteFill& fill, std::string* error) {
+bool attempt(const std::string& path, const WriteFill& fill, std::string* error,
+             BackgroundWriter* later) {
   try {
-    writeFileAtomic(path, fill);
+    if (later)
+      later->add(PendingFile(path, fill, randomNameBits, SyncTiming::kLater));
+    else
+      writeFileAtomic(path, fill);
     return true;
   } catch (const WriteError& e) {
     if (error) *error = e.what();
@@ -44,7 +48,8 @@ PngEncoding texturePngEncoding() {
 }
 
 bool writePng(const std::string& path, int width, int height, int channels, int bits,
-              const uint8_t* pixels, std::string* error, const PngEncoding& encoding) {
+              const uint8_t* pixels, std::string* error, const PngEncoding& encoding,
+              BackgroundWriter* later) {
   PngLayout layout;
   if (channels == 1 && bits == 8)
     layout = PngLayout::kGrey8;
@@ -75,12 +80,12 @@ bool writePng(const std::string& path, int width, int height, int channels, int 
             &encodeError);
         if (!encoded && out) throw writeError(path, encodeError);
       },
-      error);
+      error, later);
   return ok;
 }
 
 bool writeRaw16(const std::string& path, int width, int height, const uint16_t* values,
-                std::string* error) {
+                std::string* error, BackgroundWriter* later) {
   const size_t count =
       static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0));
   return attempt(
@@ -97,10 +102,11 @@ bool writeRaw16(const std::string& path, int width, int height, const uint16_t* 
           writeBytes(out, bytes.data(), 2 * n);
         }
       },
-      error);
+      error, later);
 }
 
-bool writeText(const std::string& path, const std::string& text, std::string* error) {
+bool writeText(const std::string& path, const std::string& text, std::string* error,
+               BackgroundWriter* later) {
   std::string lines;
   lines.reserve(text.size() + static_cast<size_t>(std::count(text.begin(), text.end(), '\n')));
   for (char c : text) {
@@ -108,7 +114,7 @@ bool writeText(const std::string& path, const std::string& text, std::string* er
     lines += c;
   }
   return attempt(
-      path, [&](std::ostream& out) { out << lines; }, error);
+      path, [&](std::ostream& out) { out << lines; }, error, later);
 }
 
 }  // namespace geolume::io

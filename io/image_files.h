@@ -1,12 +1,15 @@
 // The texture files of an export: PNG images from packed pixel buffers, raw 16-bit height
 // files and small text files. Each is written whole or not at all (io/atomic_write.h); a failure
-// is reported as "cannot write '<path>': <reason>".
+// is reported as "cannot write '<path>': <reason>". With a background writer, a file whose bytes
+// were written is handed to it to be synced and renamed later (true then means only that), so
+// the caller goes on at once; without one it is in place when the call returns.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "host/png_image.h"
+#include "io/background_writer.h"
 
 namespace geolume::io {
 
@@ -21,15 +24,17 @@ PngEncoding texturePngEncoding();
 // (a missing folder is not created).
 bool writePng(const std::string& path, int width, int height, int channels, int bits,
               const uint8_t* pixels, std::string* error,
-              const PngEncoding& encoding = texturePngEncoding());
+              const PngEncoding& encoding = texturePngEncoding(),
+              BackgroundWriter* later = nullptr);
 
 // Writes width x height unsigned 16-bit values as raw little-endian bytes, top row first, no
 // header: exactly 2 x width x height bytes.
 bool writeRaw16(const std::string& path, int width, int height, const uint16_t* values,
-                std::string* error);
+                std::string* error, BackgroundWriter* later = nullptr);
 
 // Writes 8-bit text with every "\n" stored as CR LF (the line ends the readers of these files
 // expect).
-bool writeText(const std::string& path, const std::string& text, std::string* error);
+bool writeText(const std::string& path, const std::string& text, std::string* error,
+               BackgroundWriter* later = nullptr);
 
 }  // namespace geolume::io

@@ -1,7 +1,8 @@
 // The export runs its steps in a fixed order, each allocating its buffers, filling them in
 // parallel rows and writing them before the next starts, so at most one step's buffers (and the
-// height field) are held at a time. The progress bar moves between steps only, on this thread;
-// the map and the terrain are only read by the passes.
+// height field) are held at a time. A written file is flushed to disk and renamed by a
+// background writer while the next step runs; the report waits for all of them. The progress bar
+// moves between steps only, on this thread; the map and the terrain are only read by the passes.
 #include "tools/texture_export.h"
 
 #include <omp.h>
@@ -126,23 +127,23 @@ class Exporter {
   }
   void finish() { ++done_; }
 
-  // The file list or the error text gets the path; a failure keeps the writer's reason too.
+  // A file whose bytes were written (handed to the background writer) or that failed, with the
+  // writer's reason.
   void written(const std::string& path, bool ok, const std::string& reason) {
-    if (ok) {
-      files_.push_back(path);
-    } else {
-      errors_ += "  could not write " + path;
-      failures_.push_back(reason.empty() ? "cannot write '" + path + "'" : reason);
-    }
+    outputs_.push_back({path, ok, reason});
   }
   void png(const std::string& name, int s, int channels, int bits, const uint8_t* pixels) {
     const Clock::time_point start = Clock::now();
     const std::string path = prefix_ + name;
     std::string error;
-    const bool ok = geolume::io::writePng(path, s, s, channels, bits, pixels, &error);
+    const bool ok = geolume::io::writePng(path, s, s, channels, bits, pixels, &error,
+                                          geolume::io::texturePngEncoding(), &writer_);
     written(path, ok, error);
     times_.back().writeSeconds += secondsSince(start);
   }
+  // Waits for the writer to put every handed file in place, then makes the file list and the
+  // error text from the outcomes, in the order the files were made.
+  void settleFiles();
   // Runs a fill and books its time to the current step.
   template <class F>
   void timedFill(F&& fill) {
@@ -200,11 +201,37 @@ class Exporter {
   int total_ = 0, done_ = 0;
   bool cancelled_ = false;
   const char* stage_ = "render-detail solve";
+  struct Output {
+    std::string path;
+    bool handed;  // false: the write failed before the file reached the writer
+    std::string reason;
+  };
+  std::vector<Output> outputs_;
+  // Syncs and renames the finished files while the next map is computed.
+  geolume::io::BackgroundWriter writer_;
   std::vector<std::string> files_;
   std::string errors_;
   std::vector<std::string> failures_;
   std::vector<ExportStepTime> times_;
 };
+
+void Exporter::settleFiles() {
+  const Clock::time_point start = Clock::now();
+  const std::vector<std::string> outcomes = writer_.finish();
+  times_.push_back({"files to disk", 0.0, secondsSince(start)});
+  size_t next = 0;
+  for (const Output& o : outputs_) {
+    std::string reason = o.reason;
+    if (o.handed) reason = next < outcomes.size() ? outcomes[next++] : "the writer lost it";
+    if (o.handed && reason.empty()) {
+      files_.push_back(o.path);
+    } else {
+      errors_ += "  could not write " + o.path;
+      failures_.push_back(reason.empty() ? "cannot write '" + o.path + "'" : reason);
+    }
+  }
+  outputs_.clear();
+}
 
 void Exporter::colourStep() {
   if (!sw_.colour || !begin("colour")) return;
@@ -344,7 +371,7 @@ void Exporter::heightStep() {
   const Clock::time_point start = Clock::now();
   const std::string raw = prefix_ + "height_" + std::to_string(g) + ".r16";
   std::string error;
-  const bool rawOk = geolume::io::writeRaw16(raw, g, g, codes.data(), &error);
+  const bool rawOk = geolume::io::writeRaw16(raw, g, g, codes.data(), &error, &writer_);
   written(raw, rawOk, error);
   times_.back().writeSeconds += secondsSince(start);
   png("height_16bit.png", g, 1, 16, bigEndian.data());
@@ -359,7 +386,7 @@ void Exporter::heightStep() {
                 static_cast<double>(field_.highest), static_cast<double>(range));
   const std::string text = prefix_ + "height_info.txt";
   error.clear();
-  const bool textOk = geolume::io::writeText(text, info, &error);
+  const bool textOk = geolume::io::writeText(text, info, &error, &writer_);
   written(text, textOk, error);
   finish();
 }
@@ -432,6 +459,8 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
   } catch (const std::bad_alloc&) {
     failure = std::string("ERROR: out of memory in the step \"") + stage_ + "\"";
   }
+  // The report, and its "OK", only once every file is on disk under its final name.
+  settleFiles();
   if (barOpen) progress_.ProgressEnd();
   const double seconds = secondsSince(start);
 
@@ -448,6 +477,7 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
   for (const std::string& f : files_) out.report += "\n" + f;
   out.failures = std::move(failures_);
   out.steps = std::move(times_);
+  out.backgroundSyncSeconds = writer_.syncSeconds();
   return out;
 }
 
@@ -464,10 +494,10 @@ int greyResolution(int exportRes) {
 ExportRun runTextureExport(INode* node, Texmap* map, const std::string& folder, TimeValue t,
                            const ExportLimits& limits) {
   TerrainObject* terrain = terrainOfNode(node);
-  if (!terrain) return {"ERROR: not a OrvashelTerrain", {}, {}};
+  if (!terrain) return {"ERROR: not a OrvashelTerrain", {}, 0.0, {}};
   if (!map || map->ClassID() != kTerrainMapClassId)
-    return {"ERROR: no terrain material - press Make terrain material first", {}, {}};
-  if (folder.empty()) return {"ERROR: no folder", {}, {}};
+    return {"ERROR: no terrain material - press Make terrain material first", {}, 0.0, {}};
+  if (folder.empty()) return {"ERROR: no folder", {}, 0.0, {}};
   ExportRun run = Exporter(*terrain, *static_cast<TerrainMap*>(map), t, limits).run(*node, folder);
   lastExportFailures() = {terrain, run.failures};
   return run;

@@ -34,8 +34,12 @@ struct ExportStepTime {
 
 struct ExportRun {
   std::string report;
-  // The render-detail solve, then the steps that ran, in order.
+  // The render-detail solve, then the steps that ran, in order, then "files to disk": the wait
+  // for the background writer at the end.
   std::vector<ExportStepTime> steps;
+  // Seconds the background writer spent flushing files to disk (fsync), off the export's
+  // thread.
+  double backgroundSyncSeconds = 0.0;
   // Each file that could not be written, as the writer said it: its path and the reason.
   std::vector<std::string> failures;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -172,3 +173,76 @@ TEST(BitmapTex, FileNameSurvivesSaveAndLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bilinear, wrapped sample of the float RGBA picture the map held before it kept its file's
+// depth: the reference every stored layout must match bit for bit.
+AColor floatSample(const FloatImage& im, float u, float v) {
+  const float fx = u * static_cast<float>(im.width) - 0.5f;
+  const float fy = (1.0f - v) * static_cast<float>(im.height) - 0.5f;
+  const double x0f = std::floor(static_cast<double>(fx)), y0f = std::floor(static_cast<double>(fy));
+  const float tx = fx - static_cast<float>(x0f), ty = fy - static_cast<float>(y0f);
+  auto wrap = [](long long i, int n) { return int(((i % n) + n) % n); };
+  const int x0 = wrap((long long)x0f, im.width), y0 = wrap((long long)y0f, im.height);
+  const int x1 = (x0 + 1) % im.width, y1 = (y0 + 1) % im.height;
+  auto at = [&](int x, int y, int k) { return im.rgba[(size_t(y) * im.width + x) * 4 + k]; };
+  float out[4];
+  for (int k = 0; k < 4; ++k) {
+    const float top = at(x0, y0, k) + (at(x1, y0, k) - at(x0, y0, k)) * tx;
+    const float bottom = at(x0, y1, k) + (at(x1, y1, k) - at(x0, y1, k)) * tx;
+    out[k] = top + (bottom - top) * ty;
+  }
+  return {out[0], out[1], out[2], out[3]};
+}
+
+}  // namespace
+
+// The map names its file and decodes it on first use, keeping the file's channels and depth; its
+// samples are bit for bit those of the float RGBA picture it used to hold.
+TEST(BitmapTex, DecodesOnFirstUseAtTheFilesDepthWithTheSameSamples) {
+  const struct {
+    const char* what;
+    int type, depth, channels;
+    bool sixteen;
+    std::vector<int> samples;
+  } cases[] = {
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8, 1, false, {7, 250}},
+      {"grey 16", PNG_COLOR_TYPE_GRAY, 16, 1, true, {65535, 1234}},
+      {"grey+alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, false, {51, 102, 255, 0}},
+      {"rgb 8", PNG_COLOR_TYPE_RGB, 8, 3, false, {255, 0, 51, 9, 102, 200}},
+      {"rgb 16", PNG_COLOR_TYPE_RGB, 16, 3, true, {65535, 0, 13107, 77, 4000, 65000}},
+      {"rgba 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, 4, true, {0, 65535, 9, 32768, 65535, 3, 0, 1}},
+      {"palette", PNG_COLOR_TYPE_PALETTE, 8, 3, false, {1, 0}},
+  };
+  const float points[][2] = {{0.25f, 0.5f},  {0.5f, 0.5f},  {0.1f, 0.3f},
+                             {0.93f, 0.71f}, {-0.4f, 2.2f}, {0.75f, 0.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = writePng(std::string("lazy_") + std::to_string(&c - cases) + ".png",
+                                      c.type, c.depth, c.samples);
+    FloatImage reference;
+    ASSERT_TRUE(readPng(path, reference, nullptr));
+    BitmapTex map;
+    ASSERT_TRUE(map.SetMapName(path));
+    EXPECT_EQ(map.image(), nullptr);  // named, not decoded
+    map.LoadMapFiles(0);
+    const StoredImage* stored = map.image();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->channels, c.channels);
+    EXPECT_EQ(stored->sixteen, c.sixteen);
+    EXPECT_EQ(stored->bytes(), size_t(2 * c.channels * (c.sixteen ? 2 : 1)));
+    for (const auto& p : points) {
+      const AColor got = map.sample(p[0], p[1]), want = floatSample(reference, p[0], p[1]);
+      EXPECT_EQ(got.r, want.r);
+      EXPECT_EQ(got.g, want.g);
+      EXPECT_EQ(got.b, want.b);
+      EXPECT_EQ(got.a, want.a);
+    }
+    // A sample alone decodes too.
+    BitmapTex fresh;
+    ASSERT_TRUE(fresh.SetMapName(path));
+    EXPECT_EQ(fresh.sample(0.1f, 0.3f).r, floatSample(reference, 0.1f, 0.3f).r);
+    EXPECT_NE(fresh.image(), nullptr);
+  }
+}
