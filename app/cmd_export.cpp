@@ -15,6 +15,7 @@
 #include "app/cancel_signals.h"
 #include "app/cli_common.h"
 #include "app/engine_export.h"
+#include "app/folder_lock.h"
 #include "app/terminal_progress.h"
 #include "app/terrain_session.h"
 #include "app/tools_calls.h"
@@ -67,6 +68,11 @@ void printOutcome(const GlobalOptions& options, const std::string& report,
 int runExport(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
+  // Held until the manifest is written and the scene saved.
+  const FolderLock lock(gFolder);
+  // The old manifest goes before any file changes, so the folder never holds one describing
+  // files that are no longer those it lists.
+  removeOldManifest(s, gFolder);
   std::string report;
   {
     TerminalProgress progress(options.quiet);

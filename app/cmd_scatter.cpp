@@ -19,6 +19,7 @@
 #include "app/mesh_output.h"
 #include "app/progress_line.h"
 #include "app/render_bracket.h"
+#include "app/scatter_looks.h"
 #include "app/scatter_session.h"
 #include "app/terrain_session.h"
 #include "app/tools_calls.h"
@@ -84,17 +85,25 @@ void rotationAndScale(const float tm[4][3], double q[4], double scale[3]) {
   }
 }
 
+// The name of each source slot's object, empty for an empty slot.
+std::vector<std::string> sourceSlotNames(const TerrainSession& s) {
+  std::vector<std::string> names;
+  const ParamDef* def = s.scatterParams->GetDesc()->FindParam("sources");
+  const int slots = def ? s.scatterParams->Count(def->id) : 0;
+  for (int i = 0; i < slots; ++i) {
+    INode* n = s.scatterParams->GetINode(def->id, 0, nullptr, i);
+    names.push_back(n ? n->GetName() : std::string());
+  }
+  return names;
+}
+
 std::string instancesJson(const TerrainSession& s, const std::vector<ScatterInstanceRecord>& list) {
   nlohmann::ordered_json j;
   j["scatter"] = s.scatterNode->GetName();
   j["terrain"] = s.node->GetName();
   nlohmann::ordered_json sources = nlohmann::ordered_json::array();
-  const ParamDef* def = s.scatterParams->GetDesc()->FindParam("sources");
-  const int slots = def ? s.scatterParams->Count(def->id) : 0;
-  for (int i = 0; i < slots; ++i) {
-    INode* n = s.scatterParams->GetINode(def->id, 0, nullptr, i);
-    sources.push_back(n ? nlohmann::ordered_json(n->GetName()) : nlohmann::ordered_json());
-  }
+  for (const std::string& name : sourceSlotNames(s))
+    sources.push_back(name.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(name));
   j["sources"] = sources;
   nlohmann::ordered_json out = nlohmann::ordered_json::array();
   for (const ScatterInstanceRecord& r : list) {
@@ -102,6 +111,7 @@ std::string instancesJson(const TerrainSession& s, const std::vector<ScatterInst
     e["object"] = r.mesh;
     e["class"] = r.rockClass < 0 ? "source" : kRockClassNames[r.rockClass];
     e[r.rockClass < 0 ? "slot" : "shape"] = r.slot;
+    e["faces"] = r.faces;
     e["position"] = {r.tm[3][0], r.tm[3][1], r.tm[3][2]};
     double q[4], scale[3];
     rotationAndScale(r.tm, q, scale);
@@ -158,7 +168,9 @@ int runScatter(const GlobalOptions& options) {
     Mesh* terrainMesh =
         static_cast<GeomObject*>(ts.terrain)->GetRenderMesh(0, ts.node, view, terrainDelete);
     if (terrainDelete) delete terrainMesh;
-    if (!gScatter.instances.empty() && !data->instances(ts.scatterNode, view, instances))
+    // The instances go into --instances and name the materials of a .glb.
+    const bool needInstances = !gScatter.instances.empty() || format == io::MeshFormat::kGlb;
+    if (needInstances && !data->instances(ts.scatterNode, view, instances))
       throw CommandError("the scatter's instances could not be placed");
     bool needDelete = false;
     Mesh* m = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
@@ -168,8 +180,16 @@ int runScatter(const GlobalOptions& options) {
   data->setBuildProgress(nullptr, nullptr);
   line.finish();
   if (!mesh) throw CommandError("the scatter gave no mesh");
-  writeMeshOutput(*mesh, gScatter.out, gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY,
-                  options, "scatter");
+  const io::UpAxis up = gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY;
+  if (format == io::MeshFormat::kGlb && !gScatter.viewport) {
+    // The file's own copy: rock faces may take their classes' material ids.
+    Mesh named = *mesh;
+    const io::GlbLooks looks =
+        scatterLooks(ts.scatterNode->GetName(), sourceSlotNames(ts), instances, named);
+    writeMeshOutput(named, gScatter.out, up, options, "scatter", looks);
+  } else {
+    writeMeshOutput(*mesh, gScatter.out, up, options, "scatter");
+  }
   try {
     if (!gScatter.instances.empty())
       io::writeFileAtomic(gScatter.instances, instancesJson(ts, instances));

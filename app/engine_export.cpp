@@ -4,8 +4,13 @@
 // lists the export's files in report order, then the extra files.
 #include "app/engine_export.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <vector>
@@ -36,6 +41,11 @@
 namespace geolume {
 
 namespace {
+
+// The manifest of the set whose files begin with prefix.
+std::string manifestPath(const std::string& prefix) {
+  return prefix + "manifest.json";
+}
 
 // A height field as the plug-in samples it: g x g, row 0 at the minimum-Y edge, scene units.
 struct Field {
@@ -202,6 +212,15 @@ EngineExportOptions replayedOptions(const EngineExportOptions& options,
   take(given.tiles, o.tiles, recorded.tiles);
   take(given.unitScale, o.unitScale, recorded.unitScale);
   return o;
+}
+
+void removeOldManifest(const TerrainSession& session, const std::string& folder) {
+  const std::string path = manifestPath(io::filePrefix(folder, session.node->GetName()));
+  struct stat st;
+  // Nothing there (or no folder yet): nothing to remove.
+  if (::lstat(path.c_str(), &st) != 0) return;
+  if (::unlink(path.c_str()) != 0)
+    throw CommandError("cannot remove the old manifest '" + path + "': " + std::strerror(errno));
 }
 
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
@@ -385,11 +404,14 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   j["files"] = manifest.describe();
   try {
     const std::string text = j.dump(2) + "\n";
-    io::writeFileAtomic(prefix + "manifest.json", [&](std::ostream& out) {
-      holdForTestAt("manifest");
-      out << text;
-    });
-    written.push_back(prefix + "manifest.json");
+    io::writeFileAtomic(
+        manifestPath(prefix),
+        [&](std::ostream& out) {
+          holdForTestAt("manifest");
+          out << text;
+        },
+        io::randomNameBits, io::FinalLink::kReplace);
+    written.push_back(manifestPath(prefix));
   } catch (const io::WriteError& e) {
     throw CommandError(e.what());
   }

@@ -46,6 +46,10 @@ struct RecordedExport;
 EngineExportOptions replayedOptions(const EngineExportOptions& options,
                                     const EngineExportGiven& given, const RecordedExport& recorded);
 
+// Removes <prefix>manifest.json from folder (a link there itself, never its target) before an
+// export changes any file. Throws CommandError when it is there and cannot be removed.
+void removeOldManifest(const TerrainSession& session, const std::string& folder);
+
 // After an export whose report began "OK": writes the extra files (the detail normal map beside
 // the export's normal map, and what options ask for) and <prefix>manifest.json into folder,
 // appending each path to written as it is written (the manifest last). Throws CommandError when

@@ -56,7 +56,7 @@ void writeHeightExr(const std::string& path, const float* field, int stride, int
     file.setFrameBuffer(frame);
     file.writePixels(height);
   }
-  io::writeFileAtomic(path, stream.bytes());
+  io::writeFileAtomic(path, stream.bytes(), io::FinalLink::kReplace);
 }
 
 }  // namespace geolume

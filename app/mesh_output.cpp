@@ -19,7 +19,7 @@ std::string megabytesText(uint64_t bytes) {
 }
 
 uint64_t writeMeshOutput(const Mesh& mesh, const std::string& path, io::UpAxis up,
-                         const GlobalOptions& options, const char* what) {
+                         const GlobalOptions& options, const char* what, const io::GlbLooks& glb) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code ec;
   if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
@@ -35,7 +35,7 @@ uint64_t writeMeshOutput(const Mesh& mesh, const std::string& path, io::UpAxis u
     if (!options.quiet) line.bytes(written);
   };
   try {
-    io::writeMeshFile(mesh, path, fileOptions);
+    io::writeMeshFile(mesh, path, fileOptions, glb);
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }

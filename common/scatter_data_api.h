@@ -21,6 +21,7 @@ struct ScatterInstanceRecord {
   int mesh = 0;
   int rockClass = -1;  // -1 for an own object; 0 boulder, 1 stone, 2 gravel
   int slot = 0;        // an own object's source slot, or a rock's shape within its class
+  int faces = 0;       // faces of its mesh: what it adds to the render mesh, in instance order
   float tm[4][3] = {};
 };
 

@@ -189,11 +189,17 @@ std::string resolveLinks(const std::string& path) {
 }
 
 PendingFile::PendingFile(const std::string& path, const WriteFill& fill, NameBits bits,
-                         SyncTiming timing)
-    : path_(path), target_(resolveLinks(path)), listed_(host::kUnlisted) {
+                         SyncTiming timing, FinalLink link)
+    : path_(path),
+      target_(link == FinalLink::kFollow ? resolveLinks(path) : path),
+      listed_(host::kUnlisted) {
   if (target_.empty()) throw writeError(path_, ENOENT);
   struct stat old;
-  const bool replacing = ::stat(target_.c_str(), &old) == 0;
+  // A link kept as the final name is replaced like a missing file: the new file takes the
+  // umask's permission bits, not its target's.
+  const bool replacing = (link == FinalLink::kFollow ? ::stat(target_.c_str(), &old)
+                                                     : ::lstat(target_.c_str(), &old)) == 0 &&
+                         !S_ISLNK(old.st_mode);
   if (replacing && S_ISDIR(old.st_mode)) throw writeError(path_, EISDIR);
   // Renaming over a device or a pipe would replace the node itself, not write into it.
   if (replacing && !S_ISREG(old.st_mode)) throw writeError(path_, "not a regular file");
@@ -285,14 +291,18 @@ void PendingFile::commit(bool syncItsFolder) {
   if (syncItsFolder) syncFolder(folderOf(target_));
 }
 
-void writeFileAtomic(const std::string& path, const WriteFill& fill, NameBits bits) {
-  PendingFile(path, fill, bits).commit();
+void writeFileAtomic(const std::string& path, const WriteFill& fill, NameBits bits,
+                     FinalLink link) {
+  PendingFile(path, fill, bits, SyncTiming::kNow, link).commit();
 }
 
-void writeFileAtomic(const std::string& path, std::string_view bytes) {
-  writeFileAtomic(path, [bytes](std::ostream& out) {
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  });
+void writeFileAtomic(const std::string& path, std::string_view bytes, FinalLink link) {
+  writeFileAtomic(
+      path,
+      [bytes](std::ostream& out) {
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      },
+      randomNameBits, link);
 }
 
 }  // namespace geolume::io

@@ -55,19 +55,25 @@ WriteError writeError(const std::string& path, const std::string& reason);
 // at sync(), which a background writer calls off the thread that made the file.
 enum class SyncTiming { kNow, kLater };
 
+// What a write does with a symbolic link at its final name. kFollow writes the file the link
+// points at (a scene saved onto a link the user made: following it is the point); kReplace puts
+// the new file in place of the link itself, so a link planted among the files a program names
+// itself (an export's folder) cannot send the data elsewhere.
+enum class FinalLink { kFollow, kReplace };
+
 // A file written in full beside its final path and not yet visible under it. Construction
-// resolves links, creates the temporary (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666 less the umask,
-// or the replaced file's permission bits), runs fill and flushes it to the kernel; with kNow it
-// also fsyncs and closes it, with kLater sync() does; commit() renames it over the final file,
-// never before its bytes are on disk. Only regular files are replaced: a folder, device or pipe at
-// the final path is an error. Destroying an uncommitted one removes its temporary. The temporary
-// is in the host's list of temporaries (host/temporary_list.h) from before it exists until it is
-// renamed or removed, so a signal ending the program removes it. Throws WriteError (or what fill
-// throws) with nothing left behind.
+// resolves links (kFollow), creates the temporary (O_CREAT | O_EXCL | O_NOFOLLOW, mode 0666 less
+// the umask, or the replaced file's permission bits), runs fill and flushes it to the kernel; with
+// kNow it also fsyncs and closes it, with kLater sync() does; commit() renames it over the final
+// file, never before its bytes are on disk. Only regular files are replaced: a folder, device or
+// pipe at the final path is an error. Destroying an uncommitted one removes its temporary. The
+// temporary is in the host's list of temporaries (host/temporary_list.h) from before it exists
+// until it is renamed or removed, so a signal ending the program removes it. Throws WriteError (or
+// what fill throws) with nothing left behind.
 class PendingFile {
  public:
   PendingFile(const std::string& path, const WriteFill& fill, NameBits bits = randomNameBits,
-              SyncTiming timing = SyncTiming::kNow);
+              SyncTiming timing = SyncTiming::kNow, FinalLink link = FinalLink::kFollow);
   ~PendingFile();
   PendingFile(PendingFile&& other) noexcept;
   PendingFile(const PendingFile&) = delete;
@@ -102,8 +108,9 @@ std::string folderOf(const std::string& path);
 void writeNewFile(const std::string& path, const WriteFill& fill);
 
 // Writes path whole or not at all (see PendingFile).
-void writeFileAtomic(const std::string& path, const WriteFill& fill,
-                     NameBits bits = randomNameBits);
-void writeFileAtomic(const std::string& path, std::string_view bytes);
+void writeFileAtomic(const std::string& path, const WriteFill& fill, NameBits bits = randomNameBits,
+                     FinalLink link = FinalLink::kFollow);
+void writeFileAtomic(const std::string& path, std::string_view bytes,
+                     FinalLink link = FinalLink::kFollow);
 
 }  // namespace geolume::io

@@ -15,7 +15,7 @@ namespace geolume::io {
 
 static_assert(std::endian::native == std::endian::little, "the GLB writer assumes little-endian");
 
-void writeGlb(const FlatMesh& flat, std::ostream& out) {
+void writeGlb(const FlatMesh& flat, std::ostream& out, const GlbLooks& looks) {
   namespace gl = tinygltf;
   gl::Model model;
   model.asset.version = "2.0";
@@ -86,7 +86,7 @@ void writeGlb(const FlatMesh& flat, std::ostream& out) {
 
   // One primitive per material id, each with its own material.
   gl::Mesh glMesh;
-  glMesh.name = "terrain";
+  glMesh.name = looks.meshName;
   const std::vector<uint32_t> order = facesByMaterial(flat.materials);
   for (size_t i = 0; i < order.size();) {
     const uint16_t id = flat.materials[order[i]];
@@ -97,6 +97,13 @@ void writeGlb(const FlatMesh& flat, std::ostream& out) {
     mat.name = materialName(id);
     mat.pbrMetallicRoughness.metallicFactor = 0.0;
     mat.pbrMetallicRoughness.roughnessFactor = 1.0;
+    if (id < looks.materials.size()) {
+      const MaterialLook& look = looks.materials[id];
+      mat.name = look.name;
+      mat.pbrMetallicRoughness.baseColorFactor = {look.colour[0], look.colour[1], look.colour[2],
+                                                  1.0};
+      mat.pbrMetallicRoughness.roughnessFactor = look.roughness;
+    }
     model.materials.push_back(mat);
     gl::Primitive prim = base;
     prim.material = static_cast<int>(model.materials.size() - 1);
@@ -111,7 +118,7 @@ void writeGlb(const FlatMesh& flat, std::ostream& out) {
     model.meshes.push_back(glMesh);
     gl::Node node;
     node.mesh = 0;
-    node.name = "terrain";
+    node.name = looks.meshName;
     model.nodes.push_back(node);
     scene.nodes.push_back(0);
   }

@@ -16,10 +16,12 @@ namespace {
 bool attempt(const std::string& path, const WriteFill& fill, std::string* error,
              BackgroundWriter* later) {
   try {
+    // These are files of a set in a folder the program names itself: a link planted at one of
+    // the names is replaced, never written through.
     if (later)
-      later->add(PendingFile(path, fill, randomNameBits, SyncTiming::kLater));
+      later->add(PendingFile(path, fill, randomNameBits, SyncTiming::kLater, FinalLink::kReplace));
     else
-      writeFileAtomic(path, fill);
+      writeFileAtomic(path, fill, randomNameBits, FinalLink::kReplace);
     return true;
   } catch (const WriteError& e) {
     if (error) *error = e.what();

@@ -1,8 +1,9 @@
 // The texture files of an export: PNG images from packed pixel buffers, raw 16-bit height
-// files and small text files. Each is written whole or not at all (io/atomic_write.h); a failure
-// is reported as "cannot write '<path>': <reason>". With a background writer, a file whose bytes
-// were written is handed to it to be synced and renamed later (true then means only that), so
-// the caller goes on at once; without one it is in place when the call returns.
+// files and small text files. Each is written whole or not at all (io/atomic_write.h), in place
+// of a symbolic link at its name rather than through it; a failure is reported as "cannot write
+// '<path>': <reason>". With a background writer, a file whose bytes were written is handed to it to
+// be synced and renamed later (true then means only that), so the caller goes on at once; without
+// one it is in place when the call returns.
 #pragma once
 
 #include <cstdint>

@@ -46,7 +46,8 @@ std::string mtlPathFor(const std::string& objPath) {
   return (dot == std::string::npos ? objPath : objPath.substr(0, dot)) + ".mtl";
 }
 
-void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOptions& options) {
+void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOptions& options,
+                   const GlbLooks& glb) {
   MeshFormat format;
   if (!meshFormatFromPath(path, format))
     throw std::runtime_error("unknown mesh format of '" + path + "' (use .obj, .ply or .glb)");
@@ -77,7 +78,7 @@ void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOpti
       writeFileAtomic(path, [&](std::ostream& out) {
         const FlatMesh flat = flattenMesh(mesh);
         writeCounted(
-            out, [&](std::ostream& o) { writeGlb(flat, o); }, options.progress,
+            out, [&](std::ostream& o) { writeGlb(flat, o, glb); }, options.progress,
             options.progressStep);
       });
       break;

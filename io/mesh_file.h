@@ -6,6 +6,7 @@
 
 #include "host/mesh.h"
 #include "io/counting_stream.h"
+#include "io/glb_writer.h"
 #include "io/up_axis.h"
 
 namespace geolume::io {
@@ -29,6 +30,8 @@ struct MeshFileOptions {
 // (both are complete before either is renamed into place). Throws WriteError for a file that
 // cannot be written and std::runtime_error for an unknown extension or a broken mesh, leaving
 // the old files as they were.
-void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOptions& options = {});
+// A .glb takes its mesh's name and its materials' names and colours from glb.
+void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOptions& options = {},
+                   const GlbLooks& glb = {});
 
 }  // namespace geolume::io

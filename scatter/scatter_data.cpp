@@ -51,11 +51,15 @@ class ScatterData : public ScatterDataInterface {
       s->renderView = &view;
       const ScatterPlacement p = s->place(0, valid);
       s->renderView = nullptr;
+      std::vector<Mesh> meshes;
+      std::vector<Box3> boxes;
+      s->meshList(0, p, valid, meshes, boxes);
       out.resize(p.instances.size());
       for (size_t i = 0; i < p.instances.size(); ++i) {
         const scatter::ScatterInstance& inst = p.instances[i];
         ScatterInstanceRecord& r = out[i];
         r.mesh = inst.mesh;
+        r.faces = meshes[size_t(inst.mesh)].numFaces();
         if (inst.mesh < p.slotCount) {
           r.slot = inst.mesh;
         } else {

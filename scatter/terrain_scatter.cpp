@@ -211,6 +211,30 @@ ScatterPlacement TerrainScatter::place(TimeValue t, Interval& valid) {
   return p;
 }
 
+void TerrainScatter::meshList(TimeValue t, const ScatterPlacement& p, Interval& valid,
+                              std::vector<Mesh>& meshes, std::vector<Box3>& boxes) {
+  using namespace scatter;
+  IParamBlock2& b = *pblock;
+  const int rockMeshes = p.rocks ? kRockClassCount * p.shapes : 0;
+  meshes.assign(size_t(p.slotCount + rockMeshes), Mesh());
+  boxes.assign(meshes.size(), Box3());
+  if (rockMeshes > 0) makeRockMeshes(p.shapes, meshes, boxes, size_t(p.slotCount));
+  for (int i = 0; i < p.slotCount; ++i) {
+    INode* node = b.GetINode(kSources, t, &valid, i);
+    if (!node) continue;
+    ObjectState os = node->EvalWorldState(t);
+    if (!os.obj) continue;
+    valid &= os.obj->ObjectValidity(t);
+    Mesh& e = meshes[i];
+    if (!sourceMesh(os.obj, t, e)) continue;
+    // Relative to the node's pivot: the object offset.
+    const Matrix3 offset = node->GetObjectTM(t) * Inverse(node->GetNodeTM(t));
+    for (Point3& v : e.verts) v = offset.PointTransform(v);
+    e.invalidateGeometry();
+    boxes[i] = e.boundingBox();
+  }
+}
+
 void TerrainScatter::buildScatter(TimeValue t, Mesh& out, bool render, Interval& valid) {
   using namespace scatter;
   out.clear();
@@ -230,26 +254,10 @@ void TerrainScatter::buildScatter(TimeValue t, Mesh& out, bool render, Interval&
   const float viewPercent = b.GetFloat(kViewPercent, t, &valid);
   const bool asBoxes = !render && b.GetBool(kViewBoxes, t, &valid);
 
-  // The mesh list: one entry per slot, then the rock shapes.
   if (progress) progress->report(progress->user, "meshes", 0, 1);
-  const int rockMeshes = p.rocks ? kRockClassCount * p.shapes : 0;
-  std::vector<Mesh> meshes(size_t(p.slotCount + rockMeshes));
-  std::vector<Box3> boxes(meshes.size());
-  if (rockMeshes > 0) makeRockMeshes(p.shapes, meshes, boxes, size_t(p.slotCount));
-  for (int i = 0; i < p.slotCount; ++i) {
-    INode* node = b.GetINode(kSources, t, &valid, i);
-    if (!node) continue;
-    ObjectState os = node->EvalWorldState(t);
-    if (!os.obj) continue;
-    valid &= os.obj->ObjectValidity(t);
-    Mesh& e = meshes[i];
-    if (!sourceMesh(os.obj, t, e)) continue;
-    // Relative to the node's pivot: the object offset.
-    const Matrix3 offset = node->GetObjectTM(t) * Inverse(node->GetNodeTM(t));
-    for (Point3& v : e.verts) v = offset.PointTransform(v);
-    e.invalidateGeometry();
-    boxes[i] = e.boundingBox();
-  }
+  std::vector<Mesh> meshes;
+  std::vector<Box3> boxes;
+  meshList(t, p, valid, meshes, boxes);
 
   if (progress) progress->report(progress->user, "merge", 0, 1);
   std::vector<int> shown = shownInstances(placedTotal, render, viewPercent);

@@ -68,6 +68,11 @@ class TerrainScatter : public SimpleObject2 {
   void buildScatter(TimeValue t, Mesh& out, bool render, Interval& valid);
   // The placement of a build at t (on the terrain's render surface while renderView is set).
   ScatterPlacement place(TimeValue t, Interval& valid);
+  // The mesh list of a build of placement p: one entry per source slot (empty for an empty slot
+  // or a source that gives no triangle mesh; relative to the source's pivot), then the rock
+  // shapes, with their bounding boxes.
+  void meshList(TimeValue t, const ScatterPlacement& p, Interval& valid, std::vector<Mesh>& meshes,
+                std::vector<Box3>& boxes);
 
   IParamBlock2* pblock = nullptr;
   std::string statusText;

@@ -13,10 +13,15 @@
 // the machine as well). Only a thread with no other droplet left waits: it spins briefly, then
 // sleeps on the lock word until the holder lets go. Once waits have had to sleep often in a
 // run, every thread lets its tiles go at the end of each step, so tiles are held only while
-// they are written. One thread never finds a tile taken: its droplets run in order, unparked.
+// they are written. A team of one thread takes no locks: its droplets run in droplet order, on
+// large grids a few side by side where their paths cannot meet.
 #include "solver/droplets.h"
 
+#include <omp.h>
+
 #include <atomic>
+#include <climits>
+#include <cmath>
 #include <memory>
 
 #include "solver/parallel_threshold.h"
@@ -232,9 +237,119 @@ class ParkedDroplets {
   int count_ = 0;
 };
 
+// The first step of a droplet starts cold on a random cell: fetches the cells of droplet k's
+// start (and its tile's lock, through expect) while the droplet before it runs.
+template <typename Cells>
+void prefetchStart(const trn::Grid& grid, const trn::DropC& c, int64_t k, Cells& cells) {
+  const trn::DropStart next = trn::dropStart(static_cast<uint32_t>(k), grid.n, c);
+  const int x = static_cast<int>(next.px), y = static_cast<int>(next.py);
+  cells.expect(x, y);
+  trn::prefetchForWrite(grid.height + x + y * grid.n);
+  trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
+  trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
+}
+
+// The writer of a team of one thread: its droplets run in order and nothing else writes the
+// grid, so no tile needs a lock. A claim is refused only to interleave droplets (see
+// InterleavedDroplets): after `grants` more claims, the next one is refused.
+struct OwnCells {
+  int grants = INT_MAX;
+  void expect(int, int) {}
+  bool tryClaim(int, int, int, int) {
+    if (grants == 0) return false;
+    --grants;
+    return true;
+  }
+  void finish() {}
+  void add(float* p, float v) { *p += v; }
+};
+
+// Droplets of one thread run a few at a time, a step of each in turn: a droplet's steps form one
+// long chain of dependent operations (each step reads the heights the step before wrote), and
+// the processor overlaps the chains of several droplets where it cannot shorten one. Droplets
+// run together only when none can reach a cell another reads or writes: a droplet moves at most
+// one cell a step and writes at most the brush radius and reads one cell beyond where it is, so
+// droplets whose start boxes of `reach` cells around them do not overlap never meet, and the
+// heights each sees are those of the droplets run one after another. A droplet that could meet
+// one of the group waits for the next group. On a grid whose heights stay in the core's cache
+// taking turns costs more than it gains (measured at 512 rows), so smaller grids run their
+// droplets one at a time.
+class InterleavedDroplets {
+ public:
+  static constexpr int kGroup = 4;
+  static constexpr int kMinRows = 1024;
+
+  InterleavedDroplets(const trn::Grid& g, const trn::DropC& c, const trn::DropBrush& b)
+      : g_(g),
+        c_(c),
+        b_(b),
+        reach_(static_cast<float>(c.steps + b.radius + 3)),
+        group_(g.n >= kMinRows ? kGroup : 1) {}
+
+  // Runs droplets [0, count) and returns their steps. Everything it calls is inlined, so that
+  // the steps of the group's droplets lie side by side in the instruction stream.
+  TRN_CPU_CLONES [[gnu::flatten]] uint64_t run(int64_t count) {
+    uint64_t steps = 0;
+    int64_t k = 0;
+    while (k < count) {
+      int size = 0;
+      while (size < group_ && k < count && apart(k, size)) {
+        members_[size++] = trn::dropBegin(static_cast<uint32_t>(k), g_.n, c_);
+        ++k;
+        prefetchNext(k);
+      }
+      steps += size == 1 ? runAlone(members_[0]) : runTogether(size);
+    }
+    return steps;
+  }
+
+ private:
+  // Whether droplet k's start lies more than two reaches from that of each of the first `size`
+  // droplets of the group, on one axis at least.
+  bool apart(int64_t k, int size) const {
+    const trn::DropStart s = trn::dropStart(static_cast<uint32_t>(k), g_.n, c_);
+    for (int m = 0; m < size; ++m)
+      if (std::fabs(s.px - members_[m].px) <= 2.0f * reach_ &&
+          std::fabs(s.py - members_[m].py) <= 2.0f * reach_)
+        return false;
+    return true;
+  }
+  void prefetchNext(int64_t k) { prefetchStart(g_, c_, k, cells_); }
+  uint64_t runAlone(trn::DropState& st) {
+    cells_.grants = INT_MAX;
+    trn::dropContinue(st, g_, c_, b_, cells_);
+    return st.step;
+  }
+  // One step of each unfinished droplet in turn: a droplet computes its step and parks with the
+  // step's writes pending (its claim refused), and makes them when its turn comes again.
+  uint64_t runTogether(int size) {
+    uint64_t steps = 0;
+    for (int left = size; left > 0;)
+      for (int m = 0; m < size; ++m) {
+        trn::DropState& st = members_[m];
+        if (st.done) continue;
+        // A parked droplet's pending claim is granted, the one of its next step refused.
+        cells_.grants = st.pending.kind == trn::StepWriteKind::kNone ? 0 : 1;
+        if (trn::dropContinue(st, g_, c_, b_, cells_)) {
+          steps += st.step;
+          --left;
+        }
+      }
+    return steps;
+  }
+
+  const trn::Grid& g_;
+  const trn::DropC& c_;
+  const trn::DropBrush& b_;
+  float reach_;
+  int group_;  // droplets that may run together
+  OwnCells cells_;
+  trn::DropState members_[kGroup];
+};
+
 }  // namespace
 
-uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
+TRN_CPU_CLONES uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
   if (count <= 0) return 0;
   const int tiles = (grid.n + (1 << kTileShift) - 1) >> kTileShift;
   const std::unique_ptr<TileLock[]> locks(new TileLock[static_cast<size_t>(tiles) * tiles]);
@@ -244,23 +359,20 @@ uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) 
   std::atomic<int> sleeps{0};  // waits of this run that went to sleep
 #pragma omp parallel reduction(+ : steps) if (grid.n >= trn::kMinParallelRows)
   {
-    trn::joinTeamSlice();
-    TileLockedCells cells(locks.get(), tiles, sleeps);
-    ParkedDroplets parked;
+    if (omp_get_num_threads() == 1) {
+      steps += InterleavedDroplets(grid, c, brush).run(count);
+    } else {
+      trn::joinTeamSlice();
+      TileLockedCells cells(locks.get(), tiles, sleeps);
+      ParkedDroplets parked;
 #pragma omp for schedule(dynamic, 64) nowait
-    for (int64_t k = 0; k < count; ++k) {
-      // The first step of a droplet starts cold on a random cell: fetch the next droplet's
-      // cells and tile lock while this one runs.
-      const trn::DropStart next = trn::dropStart(static_cast<uint32_t>(k + 1), grid.n, c);
-      const int x = static_cast<int>(next.px), y = static_cast<int>(next.py);
-      cells.expect(x, y);
-      trn::prefetchForWrite(grid.height + x + y * grid.n);
-      trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
-      trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
-      steps +=
-          parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush, cells);
+      for (int64_t k = 0; k < count; ++k) {
+        prefetchStart(grid, c, k + 1, cells);
+        steps +=
+            parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush, cells);
+      }
+      steps += parked.drain(grid, c, brush, cells);
     }
-    steps += parked.drain(grid, c, brush, cells);
   }
   return steps;
 }

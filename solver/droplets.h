@@ -16,6 +16,8 @@ namespace trn {
 // Largest brush radius (DropC::radius is clamped to 1..kMaxDropRadius).
 constexpr int kMaxDropRadius = 6;
 constexpr int kMaxBrushSide = 2 * kMaxDropRadius + 1;
+// Squared distances a brush cell can have from the centre: 0 .. 2·kMaxDropRadius².
+constexpr int kMaxBrushDistances = 2 * kMaxDropRadius * kMaxDropRadius + 1;
 
 // PCG RXS-M-XS output of state u: a 24-bit number.
 TRN_HD inline uint32_t pcgOut(uint32_t u) {
@@ -70,28 +72,42 @@ struct AtomicCells {
 
 // The erosion brush of a grid of side n: the cells with a positive weight, row by row (offsets
 // from the centre cell), and the sum of all weights. Far enough from the border every brush cell
-// is inside the grid, so that sum is the same at every cell where the brush is used. Depends only
-// on n and the radius: the CPU makes it once per run, a kernel thread once per droplet.
+// is inside the grid, so that sum is the same at every cell where the brush is used. A weight
+// depends only on the cell's distance from the centre, so the brush has few distinct weights (5
+// at radius 2, 22 at radius 6): each cell names its weight's entry in `weights`, and an erosion
+// step works out the change of each distinct weight once. Depends only on n and the radius: the
+// CPU makes it once per run, a kernel thread once per droplet.
 struct DropBrush {
   int radius = 1;
   int cells = 0;
+  int distinct = 0;
   float sum = 0.0f;
   float weight[kMaxBrushSide * kMaxBrushSide];
   int offset[kMaxBrushSide * kMaxBrushSide];
+  uint8_t weightIndex[kMaxBrushSide * kMaxBrushSide];
+  float weights[kMaxBrushDistances];
 };
 
 TRN_HD inline void makeDropBrush(DropBrush& b, int n, const DropC& c) {
   const int radius = c.radius < 1 ? 1 : (c.radius > kMaxDropRadius ? kMaxDropRadius : c.radius);
   b.radius = radius;
   b.cells = 0;
+  b.distinct = 0;
   b.sum = 0.0f;
+  int indexOf[kMaxBrushDistances];
+  for (int d = 0; d < kMaxBrushDistances; ++d) indexOf[d] = -1;
   for (int oy = -radius; oy <= radius; ++oy)
     for (int ox = -radius; ox <= radius; ++ox) {
-      const float w = maxf(
-          0.0f, static_cast<float>(radius) + 0.5f - sqrtf(static_cast<float>(ox * ox + oy * oy)));
+      const int d = ox * ox + oy * oy;
+      const float w = maxf(0.0f, static_cast<float>(radius) + 0.5f - sqrtf(static_cast<float>(d)));
       b.sum += w;
       if (w > 0.0f) {
+        if (indexOf[d] < 0) {
+          indexOf[d] = b.distinct;
+          b.weights[b.distinct++] = w;
+        }
         b.weight[b.cells] = w;
+        b.weightIndex[b.cells] = static_cast<uint8_t>(indexOf[d]);
         b.offset[b.cells] = ox + oy * n;
         ++b.cells;
       }
@@ -159,8 +175,8 @@ TRN_HD inline bool claimCells(Cells& cells, int x0, int y0, int x1, int y1) {
 
 // Makes the writes of one step; false, with nothing written, when the writer refused the claim.
 template <typename Cells>
-TRN_HD inline bool writeStep(const StepWrite& wr, const Grid& g, const DropC& c,
-                             const DropBrush& b, Cells& cells) {
+TRN_HD inline bool writeStep(const StepWrite& wr, const Grid& g, const DropC& c, const DropBrush& b,
+                             Cells& cells) {
   const int n = g.n;
   const float hs = c.heightScale;
   const int ix = wr.ix, iy = wr.iy;
@@ -186,10 +202,11 @@ TRN_HD inline bool writeStep(const StepWrite& wr, const Grid& g, const DropC& c,
       const int radius = b.radius;
       if (!claimCells(cells, ix - radius, iy - radius, ix + radius, iy + radius)) return false;
       const float erode = wr.amount;
-      float change[kMaxBrushSide * kMaxBrushSide];
-      for (int k = 0; k < b.cells; ++k) change[k] = -(erode * b.weight[k] / b.sum / hs);
+      float change[kMaxBrushDistances];
+      for (int k = 0; k < b.distinct; ++k) change[k] = -(erode * b.weights[k] / b.sum / hs);
       if constexpr (requires { cells.erodes(i, erode / hs); }) cells.erodes(i, erode / hs);
-      for (int k = 0; k < b.cells; ++k) cells.add(g.height + i + b.offset[k], change[k]);
+      for (int k = 0; k < b.cells; ++k)
+        cells.add(g.height + i + b.offset[k], change[b.weightIndex[k]]);
       break;
     }
     case StepWriteKind::kWaterOnly:
@@ -393,7 +410,8 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 }  // namespace trn
 
 // Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024; one thread,
-// in droplet order, below kMinParallelRows rows). Each step's adds are made under locks of the
+// in droplet order, below kMinParallelRows rows or on a team of one, with the bits of the
+// droplets run one after another). Each step's adds are made under locks of the
 // 16 x 16 tiles its cells lie in, kept while the droplet stays on them (a locked operation only
 // when it moves onto another tile instead of one per cell; adds stay atomic with respect to each
 // other); a droplet whose tiles are taken waits parked while its thread runs others. Returns the

@@ -90,6 +90,57 @@ TEST_F(ScatterCli, MergedGlbPassesTheValidatorAndInstancesReadBack) {
             shown + "\n");
 }
 
+// Each source slot and each rock class has its own named material with a base colour, and the
+// mesh and its node carry the scatter's name: read from the file's JSON chunk and through
+// assimp, whose faces per material are those of the instances of that slot or class.
+TEST_F(ScatterCli, GlbMaterialsAreNamedAndColouredPerSlotAndRockClass) {
+  const fs::path cube = write("cube.obj", kCubeObj);
+  const fs::path bush = write("bush.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nf 1 2 3\nf 1 2 4\n");
+  const fs::path out = root_ / "named.glb", inst = root_ / "inst.json";
+  const RunResult r = run("--quiet" + kQuick + " --set scatter.count=30 scatter --source '" +
+                          cube.string() + "' --source '" + bush.string() + "' --out '" +
+                          out.string() + "' --instances '" + inst.string() + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string cmd =
+      cli::gltfValidateCommand(out) + " > '" + (root_ / "v.txt").string() + "' 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << readText(root_ / "v.txt");
+  EXPECT_EQ(python("import os\nos.chdir('" + root_.string() + R"(')
+import json, struct, subprocess
+from collections import Counter
+data = open('named.glb', 'rb').read()
+length, kind = struct.unpack('<II', data[12:20])
+gltf = json.loads(data[20:20 + length])
+assert gltf['meshes'][0]['name'] == 'Terrain scatter' == gltf['nodes'][0]['name'], gltf['nodes']
+names = [m['name'] for m in gltf['materials']]
+assert names == ['cube', 'bush', 'Boulders', 'Stones', 'Gravel'], names
+for m in gltf['materials']:
+    c = m['pbrMetallicRoughness']['baseColorFactor']
+    assert len(c) == 4 and c[3] == 1 and max(c[:3]) < 0.5 and c[:3] != [1, 1, 1], (m['name'], c)
+rocks = [m['pbrMetallicRoughness']['baseColorFactor'][0] for m in gltf['materials'][2:]]
+assert rocks == sorted(rocks) and len(set(rocks)) == 3, rocks  # boulders darkest, gravel lightest
+inst = json.load(open('inst.json'))['instances']
+want = Counter()
+for i in inst:
+    want[['cube', 'bush'][i['slot']] if i['class'] == 'source' else
+         {'boulder': 'Boulders', 'stone': 'Stones', 'gravel': 'Gravel'}[i['class']]] += i['faces']
+subprocess.run(['assimp', 'export', 'named.glb', 'named.assjson', '-fassjson'], check=True,
+               capture_output=True)
+scene = json.load(open('named.assjson'))
+prop = lambda m, key: next((p['value'] for p in m['properties'] if p['key'] == key), None)
+material = [prop(m, '?mat.name') for m in scene['materials']]
+colour = {prop(m, '?mat.name'): prop(m, '$clr.base') for m in scene['materials']}
+for m in gltf['materials']:
+    mine = m['pbrMetallicRoughness']['baseColorFactor']
+    assert max(abs(a - b) for a, b in zip(colour[m['name']], mine)) < 1e-6, (m, colour)
+got = Counter()
+for mesh in scene['meshes']:
+    got[material[mesh['materialindex']]] += len(mesh['faces'])
+assert got == want and all(want[n] > 0 for n in names), (got, want)
+print('ok')
+)"),
+            "ok\n");
+}
+
 // The saved scene holds the scatter with its source mesh: the same build comes back from it.
 TEST_F(ScatterCli, SavedSceneGivesTheSameScatter) {
   const fs::path cube = write("cube.obj", kCubeObj);

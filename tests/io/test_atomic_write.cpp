@@ -1,7 +1,8 @@
 // The atomic file write as a hostile neighbour and a failing system see it: names planted where
 // the temporary will go cannot redirect the write, long final names work, links are written
-// through and kept, modes follow the umask or the replaced file, and every failure names the path
-// and the system's reason, keeps the old file and leaves no temporary behind.
+// through and kept (or replaced, when asked), modes follow the umask or the replaced file, and
+// every failure names the path and the system's reason, keeps the old file and leaves no temporary
+// behind.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -151,7 +152,9 @@ TEST_F(AtomicWrite, LongFinalNames) {
 }
 
 // A write onto a link replaces the file at the end of the links, beside it, and the links stay.
-TEST_F(AtomicWrite, WritesThroughLinksAndKeepsThem) {
+// kFollow writes through links and keeps them; kReplace puts the file in place of the link at
+// the final name and leaves what it pointed at alone.
+TEST_F(AtomicWrite, LinksAreWrittenThroughOrReplacedAsAsked) {
   const struct {
     const char* what;
     std::vector<std::pair<std::string, std::string>> links;  // (link in "at", its text)
@@ -164,28 +167,39 @@ TEST_F(AtomicWrite, WritesThroughLinksAndKeepsThem) {
       {"link to a missing file", {{"out", "../to/new"}}, "new", false},
   };
   int n = 0;
-  for (const auto& c : cases) {
-    const fs::path base = folder("links", n++);
-    const fs::path at = base / "at", to = base / "to";
-    fs::create_directories(at);
-    fs::create_directories(to);
-    if (c.targetExists) writeText(to / c.target, "old");
-    for (const auto& [name, text] : c.links)
-      fs::create_symlink(text[0] == '@' ? (to.string() + text.substr(1)) : text, at / name);
-    ASSERT_EQ(errorOf([&] { io::writeFileAtomic((at / "out").string(), std::string_view("new")); }),
-              "no error")
-        << c.what;
-    EXPECT_EQ(readText(to / c.target), "new") << c.what;
-    EXPECT_FALSE(fs::is_symlink(to / c.target)) << c.what;
-    for (const auto& [name, text] : c.links) {
-      EXPECT_TRUE(fs::is_symlink(at / name)) << c.what;
-      EXPECT_EQ(fs::read_symlink(at / name),
-                text[0] == '@' ? fs::path(to.string() + text.substr(1)) : fs::path(text))
-          << c.what;
+  for (const io::FinalLink policy : {io::FinalLink::kFollow, io::FinalLink::kReplace})
+    for (const auto& c : cases) {
+      const bool follow = policy == io::FinalLink::kFollow;
+      SCOPED_TRACE(std::string(c.what) + (follow ? ", followed" : ", replaced"));
+      const fs::path base = folder("links", n++);
+      const fs::path at = base / "at", to = base / "to";
+      fs::create_directories(at);
+      fs::create_directories(to);
+      if (c.targetExists) writeText(to / c.target, "old");
+      for (const auto& [name, text] : c.links)
+        fs::create_symlink(text[0] == '@' ? (to.string() + text.substr(1)) : text, at / name);
+      ASSERT_EQ(errorOf([&] {
+                  io::writeFileAtomic((at / "out").string(), std::string_view("new"), policy);
+                }),
+                "no error");
+      if (follow) {
+        EXPECT_EQ(readText(to / c.target), "new");
+        EXPECT_FALSE(fs::is_symlink(to / c.target));
+        EXPECT_EQ(sortedNames(to), (std::vector<std::string>{c.target}));
+      } else {
+        EXPECT_EQ(fs::exists(to / c.target), c.targetExists);
+        if (c.targetExists) EXPECT_EQ(readText(to / c.target), "old");
+        EXPECT_FALSE(fs::is_symlink(at / "out"));
+        EXPECT_EQ(readText(at / "out"), "new");
+      }
+      for (const auto& [name, text] : c.links) {
+        if (!follow && name == "out") continue;
+        EXPECT_TRUE(fs::is_symlink(at / name));
+        EXPECT_EQ(fs::read_symlink(at / name),
+                  text[0] == '@' ? fs::path(to.string() + text.substr(1)) : fs::path(text));
+      }
+      EXPECT_TRUE(temporaries(at).empty());
     }
-    EXPECT_EQ(sortedNames(to), (std::vector<std::string>{c.target})) << c.what;
-    EXPECT_TRUE(temporaries(at).empty()) << c.what;
-  }
 }
 
 TEST_F(AtomicWrite, NewFilesFollowTheUmaskReplacedOnesKeepTheirMode) {

@@ -1,8 +1,10 @@
-// Droplet erosion: the droplet count, one-thread determinism, water bookkeeping on flat ground,
-// no pick-up without an erosion rate, parked droplets, the depth clamp, and the random numbers.
+// Droplet erosion: the droplet count, one-thread determinism and order, water bookkeeping on flat
+// ground, no pick-up without an erosion rate, parked droplets, the depth clamp, and the random
+// numbers.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "solver/droplets.h"
 #include "tests/solver/erosion_fixture.h"
@@ -155,8 +157,8 @@ TEST(Droplets, ParkedDropletsWriteEveryStepOnceWhenTheyGoOn) {
 
   const struct { int period, phase; } patterns[] = {{2, 0}, {2, 1}, {3, 2}, {7, 0}};
   for (const auto& pattern : patterns) {
-    SCOPED_TRACE(testing::Message() << "refuse every " << pattern.period << " from "
-                                    << pattern.phase);
+    SCOPED_TRACE(testing::Message()
+                 << "refuse every " << pattern.period << " from " << pattern.phase);
     TestGrid parked(n);
     parked.assign(base);
     RefusingCells cells{pattern.period, pattern.phase};
@@ -175,6 +177,33 @@ TEST(Droplets, ParkedDropletsWriteEveryStepOnceWhenTheyGoOn) {
     EXPECT_TRUE(trn::testing::sameBits(parked.g.dropFlow, straight.g.dropFlow, parked.cells()));
   }
   EXPECT_FALSE(trn::testing::sameBits(base.g.height, straight.g.height, base.cells()));
+}
+
+TEST(Droplets, OneThreadLeavesTheBitsOfDropletsRunOneAfterAnother) {
+  // A team of one thread runs its droplets one at a time on small grids and a few side by side
+  // on large ones, where their paths cannot meet: either way every cell ends as with the
+  // droplets run straight through in order, one after another.
+  const ThreadCount one(1);
+  for (const int n : {200, 1024}) {
+    SCOPED_TRACE(n);
+    DropletGrid d(n);
+    TestGrid fast(n);
+    trn::testing::generate(fast, d.gc);
+    const std::vector<float> ground = fast.copy(fast.g.height);
+    TestGrid straight(n);
+    straight.assign(fast);
+    trn::DropBrush brush;
+    trn::makeDropBrush(brush, n, d.dc);
+    PlainCells plain;
+    const uint32_t count = 3000;
+    uint64_t straightSteps = 0;
+    for (uint32_t k = 0; k < count; ++k)
+      straightSteps += trn::dropRunWith(k, straight.g, d.dc, brush, plain);
+    EXPECT_EQ(runDroplets(fast.g, d.dc, count), straightSteps);
+    EXPECT_TRUE(trn::testing::sameBits(fast.g.height, straight.g.height, fast.cells()));
+    EXPECT_TRUE(trn::testing::sameBits(fast.g.dropFlow, straight.g.dropFlow, fast.cells()));
+    EXPECT_FALSE(trn::testing::sameBits(fast.g.height, ground.data(), fast.cells()));
+  }
 }
 
 TEST(Droplets, ManyThreadsLoseNoUpdates) {

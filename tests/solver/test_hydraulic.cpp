@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "solver/hydraulic.h"
@@ -221,6 +222,56 @@ TEST(Hydraulic, CpuPassesMatchThePerCellFunctions) {
     EXPECT_TRUE(trn::testing::sameBits(fast.g.velY, plain.g.velY, cells));
     // And the terrain did erode.
     EXPECT_GT(trn::testing::fieldSum(fast.g.sediment, cells), 0.0);
+  }
+}
+
+TEST(Hydraulic, CpuPassesMatchThePerCellFunctionsWhereVelocitiesAreNoNumbers) {
+  // An infinite flux gives fluxes and velocities that are no number: advection's back-trace leaves
+  // the 3 x 3 block and samples sedimentAlt wherever the clamp puts it, also in rows of other
+  // bands. The iterations must still give the plain per-cell values there (NaN where they give
+  // NaN), on one thread and on a team, with the cells next to band edges and inside bands.
+  // The first iteration makes the velocities that are no number; with a second one after it,
+  // that first one is not the last.
+  const int n = 150;
+  for (const auto& [threadCount, iters] : {std::pair{1, 1}, {5, 1}, {1, 2}, {5, 2}}) {
+    SCOPED_TRACE(testing::Message() << threadCount << " threads, " << iters << " iterations");
+    const trn::testing::ThreadCount threads(threadCount);
+    SolveSettings s = trn::testing::defaultSettings(n);
+    s.rain = 0.05f;
+    const trn::GenC gc = makeGenC(s, n);
+    const trn::EroC e = makeEroC(s, gc);
+    TestGrid fast(n), plain(n);
+    trn::testing::generate(fast, gc);
+    for (int k = 0; k < 4; ++k) referenceIteration(fast.g, gc, e);
+    fast.at(fast.g.fluxXPos, 40, 16) = INFINITY;
+    fast.at(fast.g.fluxXPos, 90, 17) = INFINITY;
+    fast.at(fast.g.fluxXPos, 70, 41) = INFINITY;
+    plain.assign(fast);
+    runHydraulicIterations(fast.g, gc, e, iters, nullptr);
+    for (int k = 0; k < iters; ++k) referenceIteration(plain.g, gc, e);
+    const auto sameValues = [&](const float* a, const float* b) {
+      size_t nan = 0;
+      for (size_t i = 0; i < fast.cells(); ++i) {
+        if (std::isnan(a[i]) && std::isnan(b[i])) {
+          ++nan;
+          continue;
+        }
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+          return ::testing::AssertionFailure() << "cell " << i << ": " << a[i] << " vs " << b[i];
+      }
+      return ::testing::AssertionSuccess() << nan << " cells no number";
+    };
+    EXPECT_TRUE(sameValues(fast.g.sediment, plain.g.sediment));
+    EXPECT_TRUE(sameValues(fast.g.height, plain.g.height));
+    EXPECT_TRUE(sameValues(fast.g.water, plain.g.water));
+    EXPECT_TRUE(sameValues(fast.g.velX, plain.g.velX));
+    if (iters == 1) {
+      // The velocities that are no number: a few cells around the infinite fluxes.
+      size_t nan = 0;
+      for (size_t i = 0; i < fast.cells(); ++i) nan += std::isnan(fast.g.velX[i]) ? 1 : 0;
+      EXPECT_GE(nan, 3u);
+      EXPECT_LT(nan, 100u);
+    }
   }
 }
 
