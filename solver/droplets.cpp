@@ -20,6 +20,7 @@
 #include <omp.h>
 
 #include <atomic>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -351,6 +352,7 @@ class InterleavedDroplets {
 
 TRN_CPU_CLONES uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
   if (count <= 0) return 0;
+  assert(grid.n == c.n && grid.height && grid.dropFlow);
   const int tiles = (grid.n + (1 << kTileShift) - 1) >> kTileShift;
   const std::unique_ptr<TileLock[]> locks(new TileLock[static_cast<size_t>(tiles) * tiles]);
   trn::DropBrush brush;

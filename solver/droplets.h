@@ -1,14 +1,19 @@
 // Particle (droplet) erosion: independent droplets start at hashed random cells, roll downhill
 // with inertia in a rescaled height space, pick up sediment with a round brush where they run
-// down with spare capacity and drop it where they slow or climb. PCG RXS-M-XS random numbers.
+// down with spare capacity and drop it where they slow or climb. After Beyer, "Implementation
+// of a method for hydraulic erosion" (bachelor's thesis, TU Munich 2015). PCG RXS-M-XS random
+// numbers (O'Neill, "PCG: A Family of Simple Fast Space-Efficient Statistically Good Algorithms
+// for Random Number Generation", 2014).
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 
 #include "solver/atomic.h"
 #include "solver/hd.h"
 #include "solver/kernel_records.h"
+#include "solver/sample.h"
 #include "solver/scalar.h"
 
 namespace trn {
@@ -282,8 +287,11 @@ TRN_HD inline bool dropContinue(DropState& st, const Grid& g, const DropC& c, co
     return false;
   };
 
+  // A brush that fits the grid; the four cells the droplet reads lie inside it.
+  assert(radius >= 1 && radius <= kMaxDropRadius && n >= 4);
   uint32_t step = first;
   for (; step < static_cast<uint32_t>(c.steps); ++step) {
+    assert(px >= 1.0f && py >= 1.0f && px < edge && py < edge);
     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
     const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
     const int i = ix + iy * n;
@@ -295,9 +303,7 @@ TRN_HD inline bool dropContinue(DropState& st, const Grid& g, const DropC& c, co
     const float h01 = heightAt(i + n) * hs, h11 = heightAt(i + n + 1) * hs;
     const float gx = (1.0f - fy) * (h10 - h00) + fy * (h11 - h01);
     const float gy = (1.0f - fx) * (h01 - h00) + fx * (h11 - h10);
-    const float top = h00 + (h10 - h00) * fx;
-    const float bottom = h01 + (h11 - h01) * fx;
-    const float h0 = top + (bottom - top) * fy;
+    const float h0 = bilinearCorners(h00, h10, h01, h11, fx, fy);
 
     dx = c.dropInertia * dx - gx * (1.0f - c.dropInertia);
     dy = c.dropInertia * dy - gy * (1.0f - c.dropInertia);
@@ -333,11 +339,8 @@ TRN_HD inline bool dropContinue(DropState& st, const Grid& g, const DropC& c, co
     const int j = jx + jy * n;
     cells.expect(jx, jy);
     prefetchStep(j);
-    const float k00 = heightAt(j) * hs, k10 = heightAt(j + 1) * hs;
-    const float k01 = heightAt(j + n) * hs, k11 = heightAt(j + n + 1) * hs;
-    const float ktop = k00 + (k10 - k00) * gxf;
-    const float kbottom = k01 + (k11 - k01) * gxf;
-    const float h1 = ktop + (kbottom - ktop) * gyf;
+    const float h1 = bilinearCorners(heightAt(j) * hs, heightAt(j + 1) * hs, heightAt(j + n) * hs,
+                                     heightAt(j + n + 1) * hs, gxf, gyf);
     const float delta = h1 - h0;
 
     const float cap = maxf(-delta * v * w * c.dropCapacity, c.minCapacity);
@@ -409,7 +412,7 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 
 }  // namespace trn
 
-// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 1024; one thread,
+// Runs droplets 0 .. count-1 on the CPU (OpenMP dynamic schedule in chunks of 64; one thread,
 // in droplet order, below kMinParallelRows rows or on a team of one, with the bits of the
 // droplets run one after another). Each step's adds are made under locks of the
 // 16 x 16 tiles its cells lie in, kept while the droplet stays on them (a locked operation only

@@ -1,5 +1,5 @@
-// CPU pass of generation: every cell's height from cellHeight, rows shared among the OpenMP
-// threads as rowPass shares them (the CPU twin of kGen).
+// CPU pass of generation: every cell's height from cellHeight, rows shared among the solver's
+// threads by rowPass (the CPU twin of kGen).
 #include "solver/generation.h"
 
 #include "solver/row_pass.h"

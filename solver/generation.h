@@ -43,6 +43,6 @@ TRN_HD inline void genCell(int x, int y, const Grid& grid, const GenC& g, const 
 
 }  // namespace trn
 
-// CPU pass of generation over the whole grid (OpenMP, static schedule over rows). First stage
+// CPU pass of generation over the whole grid (rowPass). First stage
 // of the solve; writes grid.height only.
 void runGeneration(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

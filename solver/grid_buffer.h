@@ -19,9 +19,9 @@ class GridBuffer {
   GridBuffer& operator=(const GridBuffer&) = delete;
   ~GridBuffer();
 
-  // Allocates and zeroes `slices` slices of n x n floats (the zeroing is spread over the OpenMP
-  // threads from kMinParallelRows rows on); a solve grid takes kFieldSlices. False, with nothing
-  // held, when the memory is not available.
+  // Allocates and zeroes `slices` slices of n x n floats (the zeroing is spread over the pass
+  // pool's threads from kMinParallelRows rows on); a solve grid takes kFieldSlices. False, with
+  // nothing held, when the memory is not available.
   bool allocate(int n, int slices);
   bool empty() const { return data_ == nullptr; }
   float* slice(int k) const { return data_ + static_cast<size_t>(k) * cells_; }
@@ -36,7 +36,7 @@ class GridBuffer {
   int slices_ = 0;
 };
 
-// Copies an n x n field, rows shared among the threads (static schedule) from kMinParallelRows
+// Copies an n x n field, rows shared among the threads (rowPass) from kMinParallelRows
 // rows on.
 void copyField(float* dst, const float* src, int n);
 

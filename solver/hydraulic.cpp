@@ -12,6 +12,7 @@
 #include "solver/hydraulic.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -198,6 +199,7 @@ void runAdvectPass(const Grid& grid, const trn::GenC& g, const EroC& e) {
 
 void runHydraulicIterations(Grid& grid, const trn::GenC& g, const EroC& e, int count,
                             const SolveProgress* progress) {
+  assert(count >= 0 && grid.height != grid.heightAlt && grid.water != grid.waterAlt);
   // Pass 3k is iteration k's sweep, 3k + 1 its band edges, 3k + 2 the far back-traces. The
   // grid of iteration k has had k swaps, one more for the advection.
   const trn::HeightSwaps swaps(grid);

@@ -1,8 +1,11 @@
 // Hydraulic erosion with the shallow-water pipe model: every cell exchanges water with its four
 // edge neighbours through outflow fluxes (virtual pipes), flowing water dissolves ground up to
-// a carrying capacity and deposits above it, and sediment is advected semi-Lagrangian.
+// a carrying capacity and deposits above it, and sediment is advected semi-Lagrangian. After
+// Mei, Decaudin and Hu, "Fast Hydraulic Erosion Simulation and Visualization on GPU" (Pacific
+// Graphics 2007).
 #pragma once
 
+#include <cassert>
 #include <cmath>
 
 #include "solver/hd.h"
@@ -26,6 +29,7 @@ struct EdgeNeighbours {
 
 template <bool Interior>
 TRN_HD inline EdgeNeighbours edgeNeighbours(int x, int y, int n) {
+  assert(!Interior || (x >= 1 && y >= 1 && x <= n - 2 && y <= n - 2));
   const int i = x + y * n;
   EdgeNeighbours e;
   e.hasL = Interior || x >= 1;

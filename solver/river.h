@@ -3,6 +3,7 @@
 // down towards the bed of its nearest segment, fully in the channel and smoothly on the banks.
 #pragma once
 
+#include <cassert>
 #include <cmath>
 #include <vector>
 
@@ -46,6 +47,7 @@ TRN_HD inline void riverCarve(int i, const Grid& g, const GenC& gc, float best, 
 // a polyline (fewer than two points) it only writes riverMask = 0.
 TRN_HD inline void riverCell(int x, int y, const Grid& g, const GenC& gc, const EroC&) {
   const int i = x + y * g.n;
+  assert(g.riverCount < 2 || g.riverPoints);
   if (g.riverCount < 2) {
     g.riverMask[i] = 0.0f;
     return;
@@ -64,7 +66,7 @@ TRN_HD inline void riverCell(int x, int y, const Grid& g, const GenC& gc, const 
 // sample's nearest cell less riverDepthCells. Empty for fewer than two samples.
 std::vector<float> buildRiverPolyline(const std::vector<float>& samples, const trn::GenC& g);
 
-// CPU pass of river carving over all rows (OpenMP static schedule). Each row runs the segment
+// CPU pass of river carving over all rows (rowPass). Each row runs the segment
 // search segment by segment across the whole row (vectorised), with the same per-cell steps as
 // riverCell in the same order.
 void runRiver(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

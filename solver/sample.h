@@ -9,6 +9,15 @@
 
 namespace trn {
 
+// The value at fraction (tx, ty) between four corner values: v00 at (0, 0), v10 at (1, 0), v01 at
+// (0, 1), v11 at (1, 1); first along x, then along y.
+TRN_HD inline float bilinearCorners(float v00, float v10, float v01, float v11, float tx,
+                                    float ty) {
+  const float a = v00 + (v10 - v00) * tx;
+  const float b = v01 + (v11 - v01) * tx;
+  return a + (b - a) * ty;
+}
+
 // field: n x n floats, index x + y·n. fx, fy in grid cells; clamped to 0..n-1 (NaN goes to an
 // edge rather than outside the grid).
 TRN_HD inline float sampleBilinear(const float* field, int n, float fx, float fy) {
@@ -23,9 +32,7 @@ TRN_HD inline float sampleBilinear(const float* field, int n, float fx, float fy
   const float ty = fy - static_cast<float>(y0);
   const float* r0 = field + static_cast<long long>(y0) * n;
   const float* r1 = field + static_cast<long long>(y1) * n;
-  const float a = r0[x0] + (r0[x1] - r0[x0]) * tx;
-  const float b = r1[x0] + (r1[x1] - r1[x0]) * tx;
-  return a + (b - a) * ty;
+  return bilinearCorners(r0[x0], r0[x1], r1[x0], r1[x1], tx, ty);
 }
 
 }  // namespace trn

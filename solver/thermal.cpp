@@ -1,9 +1,10 @@
-// CPU passes of thermal erosion and smoothing: all iterations of a stage in one OpenMP parallel
-// region, pass after pass (runPassSequence; inner cells through the interior variants in
+// CPU passes of thermal erosion and smoothing: all iterations of a stage as one job of the pass
+// pool, pass after pass (runPassSequence; inner cells through the interior variants in
 // vectorised row loops); the height pointers are swapped after each iteration or pass.
 #include "solver/thermal.h"
 
 #include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "solver/pass_sequence.h"
@@ -36,6 +37,7 @@ TRN_CPU_CLONES void smoothRow(const Grid& g, int y) {
 
 void runThermalIterations(Grid& grid, const trn::GenC&, const EroC& e, int count,
                           const SolveProgress* progress) {
+  assert(count >= 0 && grid.height != grid.heightAlt);
   // Passes 2k and 2k + 1 are iteration k's kTOut and kTIn, on the grid after k swaps.
   const trn::HeightSwaps swaps(grid);
   trn::runPassSequence(

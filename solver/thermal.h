@@ -1,7 +1,11 @@
 // Thermal erosion and smoothing. A thermal iteration lets every cell shed a quarter of its
 // largest excess over the talus line and shares it among its lower 8-neighbours in proportion
 // to their excesses (two passes, material-conserving); a smoothing pass is a 3 x 3 box mean.
+// After Musgrave, Kolb and Mace, "The Synthesis and Rendering of Eroded Fractal Terrains"
+// (SIGGRAPH 1989).
 #pragma once
+
+#include <cassert>
 
 #include "solver/hd.h"
 #include "solver/kernel_records.h"
@@ -19,6 +23,7 @@ constexpr float kDiagonal = 1.4142135f;
 template <bool Interior>
 TRN_HD inline bool thermalNeighbour(int x, int y, int n, int dx, int dy, int& j) {
   const int xx = x + dx, yy = y + dy;
+  assert(!Interior || (xx >= 0 && xx < n && yy >= 0 && yy < n));
   const bool inside = Interior || (xx >= 0 && xx < n && yy >= 0 && yy < n);
   j = inside ? xx + yy * n : x + y * n;
   return inside;
