@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/did_you_mean.h"
+#include "host/allocation_note.h"
 
 namespace geolume {
 
@@ -59,6 +60,11 @@ std::string printableText(const std::string& text) {
     }
   }
   return line;
+}
+
+void throwIfAllocationFailed() {
+  if (const char* what = host::takeAllocationFailure())
+    throw CommandError(std::string("out of memory: could not allocate ") + what);
 }
 
 void reportError(const std::string& message) {

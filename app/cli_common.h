@@ -50,6 +50,12 @@ struct CommandError : std::runtime_error {
 // characters (a NUL among them) \xNN. For text from files quoted in messages.
 std::string printableText(const std::string& text);
 
+// Throws CommandError "out of memory: could not allocate <what>" when the plug-in or the host
+// noted an allocation failure it absorbed (host/allocation_note.h) since the last check: a
+// command calls it before it writes or prints a result, so an empty mesh or a missing grid is
+// never passed off as one.
+void throwIfAllocationFailed();
+
 // Writes "geolume: error: <message>" as one line (printableText) to stderr.
 void reportError(const std::string& message);
 

@@ -89,6 +89,7 @@ int runMesh(const GlobalOptions& options) {
   }
   TerrainDataInterface* data = terrainDataInterface();
   TerrainSolveFields solve;
+  throwIfAllocationFailed();
   if (!data || !data->solveFields(ts.node, 0, solve))
     throw CommandError("the terrain's grid could not be allocated");
   const uint64_t bytes = writeMeshOutput(

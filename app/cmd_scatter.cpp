@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -170,8 +171,10 @@ int runScatter(const GlobalOptions& options) {
     if (terrainDelete) delete terrainMesh;
     // The instances go into --instances and name the materials of a .glb.
     const bool needInstances = !gScatter.instances.empty() || format == io::MeshFormat::kGlb;
-    if (needInstances && !data->instances(ts.scatterNode, view, instances))
+    if (needInstances && !data->instances(ts.scatterNode, view, instances)) {
+      throwIfAllocationFailed();
       throw CommandError("the scatter's instances could not be placed");
+    }
     bool needDelete = false;
     Mesh* m = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
     if (needDelete) owned.reset(m);
@@ -180,6 +183,7 @@ int runScatter(const GlobalOptions& options) {
   data->setBuildProgress(nullptr, nullptr);
   line.finish();
   if (!mesh) throw CommandError("the scatter gave no mesh");
+  throwIfAllocationFailed();
   const io::UpAxis up = gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY;
   if (format == io::MeshFormat::kGlb && !gScatter.viewport) {
     // The file's own copy: rock faces may take their classes' material ids.
@@ -193,6 +197,9 @@ int runScatter(const GlobalOptions& options) {
   try {
     if (!gScatter.instances.empty())
       io::writeFileAtomic(gScatter.instances, instancesJson(ts, instances));
+  } catch (const std::bad_alloc&) {
+    throw CommandError("out of memory: could not allocate the buffers of '" + gScatter.instances +
+                       "'");
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }

@@ -256,7 +256,10 @@ int main(int argc, char** argv) {
       geolume::reportError("no command given (geolume --help lists the commands)");
       return geolume::kExitBadInput;
     }
-    return command->run(options);
+    const int code = command->run(options);
+    // A failure absorbed where no command looked: the work was not all done.
+    if (code == geolume::kExitOk) geolume::throwIfAllocationFailed();
+    return code;
   } catch (const geolume::InputError& e) {
     geolume::reportError(e.what());
     return geolume::kExitBadInput;

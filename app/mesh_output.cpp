@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -36,6 +37,8 @@ uint64_t writeMeshOutput(const Mesh& mesh, const std::string& path, io::UpAxis u
   };
   try {
     io::writeMeshFile(mesh, path, fileOptions, glb);
+  } catch (const std::bad_alloc&) {
+    throw CommandError("out of memory: could not allocate the buffers of '" + path + "'");
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }

@@ -4,6 +4,7 @@
 
 #include "common/class_ids.h"
 #include "common/scatter_data_api.h"
+#include "host/allocation_note.h"
 #include "host/node.h"
 #include "scatter/scatter_progress.h"
 #include "scatter/terrain_scatter.h"
@@ -75,6 +76,7 @@ class ScatterData : public ScatterDataInterface {
       }
       return true;
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the scatter's instances");
       s->renderView = nullptr;
       out.clear();
       return false;

@@ -9,11 +9,12 @@ set -euo pipefail
 # python3-jsonschema, gdal-bin, python3-gdal (with numpy): the export tests validate the manifest
 # against docs/manifest.schema.json and read the height files back with GDAL.
 # libtinyobjloader-dev: geolume scatter reads its source objects from OBJ files with it.
+# libdeflate-dev: the PNG encoder compresses its bands with libdeflate (faster than zlib).
 # ccache: scripts/build.sh compiles through it when present (clones and work trees share it).
 # python3-distributed, python3-pytest: scripts/geolume-world runs world builds on Dask, and the
 # world tests (pytest under CTest) start a scheduler and workers of their own.
 packages=(cmake ninja-build g++ make pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-  libpng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libtinygltf-dev libtinyobjloader-dev
+  libpng-dev zlib1g-dev libdeflate-dev nlohmann-json3-dev libcli11-dev libtinygltf-dev libtinyobjloader-dev
   assimp-utils python3 python3-pil librsvg2-bin pngcheck libopenexr-dev python3-jsonschema
   gdal-bin python3-gdal python3-numpy python3-distributed python3-pytest)
 missing=()

@@ -7,6 +7,7 @@
 #include "common/material_output.h"
 #include "common/param_effects.h"
 #include "common/terrain_data_api.h"
+#include "host/allocation_note.h"
 #include "host/texmap.h"
 #include "solver/gpu/gpu_probe.h"
 #include "solver/solve.h"
@@ -59,6 +60,7 @@ class TerrainData : public TerrainDataInterface {
       describe(refinedSettings_, refined_, out);
       return true;
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the render-detail solve");
       refined_ = SolveResult();
       return false;
     }
@@ -70,6 +72,7 @@ class TerrainData : public TerrainDataInterface {
     try {
       t->UpdateMesh(0);
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the terrain's viewport grids and mesh");
       return false;
     }
     MaskSample s;

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "common/trace_log.h"
+#include "host/allocation_note.h"
 #include "host/class_desc.h"
 #include "host/core.h"
 #include "host/node.h"
@@ -229,6 +230,7 @@ void TerrainObject::BuildMesh(TimeValue t) {
   try {
     rebuild(t);
   } catch (const std::bad_alloc&) {
+    host::noteAllocationFailure("the terrain's viewport grids and mesh");
     viewResult = SolveResult();
     viewMasks = MaskGrids();
     mesh.clear();
@@ -282,6 +284,8 @@ void TerrainObject::rebuild(TimeValue t) {
     solveWithFallback(settings, viewResult);
     viewKey = key;
     ++viewSolveCount;
+    // The solver gives an empty result (it does not throw) when its arrays do not fit.
+    if (viewResult.resolution == 0) host::noteAllocationFailure("the viewport solve's grids");
   }
 
   lastSettings = settings;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/allocation_note.h"
 #include "host/chunk_io.h"
 #include "terrain/terrain_object.h"
 
@@ -102,6 +103,7 @@ IOResult TerrainObject::Load(ILoad* iload) {
           break;
       }
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("a sculpt or paint grid of the scene");
     }
     iload->CloseChunk();
   }
