@@ -187,9 +187,14 @@ int runScatter(const GlobalOptions& options) {
   const io::UpAxis up = gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY;
   if (format == io::MeshFormat::kGlb && !gScatter.viewport) {
     // The file's own copy: rock faces may take their classes' material ids.
-    Mesh named = *mesh;
-    const io::GlbLooks looks =
-        scatterLooks(ts.scatterNode->GetName(), sourceSlotNames(ts), instances, named);
+    Mesh named;
+    io::GlbLooks looks;
+    try {
+      named = *mesh;
+      looks = scatterLooks(ts.scatterNode->GetName(), sourceSlotNames(ts), instances, named);
+    } catch (const std::bad_alloc&) {
+      throw CommandError("out of memory: could not allocate the buffers of '" + gScatter.out + "'");
+    }
     writeMeshOutput(named, gScatter.out, up, options, "scatter", looks);
   } else {
     writeMeshOutput(*mesh, gScatter.out, up, options, "scatter");

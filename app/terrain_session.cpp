@@ -3,6 +3,7 @@
 // operations; parameters are set by internal name.
 #include "app/terrain_session.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -99,9 +100,28 @@ Object* terrainObjectOf(INode* node) {
   return base;
 }
 
+// A river drawn in 0..1 (as masks and brushes take points) lands within a cell of the centre:
+// the points are scene units, so say so (the river is still made as given).
+void warnOfTinyRiver(const std::vector<RiverPoint>& points, const TerrainSession& s) {
+  const ParamDef* size = s.params->GetDesc()->FindParam("size");
+  const ParamDef* resolution = s.params->GetDesc()->FindParam("resolution");
+  if (!size || !resolution) return;
+  const float extent = s.params->GetFloat(size->id);
+  const float cell = extent / float(std::max(s.params->GetInt(resolution->id) - 1, 1));
+  for (const RiverPoint& p : points)
+    if (std::fabs(p.x) > cell || std::fabs(p.y) > cell) return;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "--river: every point lies within one cell (%g units) of the terrain's centre; the "
+                "points are scene units from %g to %g, not 0..1",
+                double(cell), double(-extent / 2), double(extent / 2));
+  reportWarning(text);
+}
+
 void applyRiver(const std::string& polyline, TerrainSession& s) {
   if (polyline.empty()) return;
   const std::vector<RiverPoint> points = parseRiverPoints(polyline);
+  warnOfTinyRiver(points, s);
   std::vector<Point3> knots;
   knots.reserve(points.size());
   for (const RiverPoint& p : points) knots.push_back({p.x, p.y, 0.0f});

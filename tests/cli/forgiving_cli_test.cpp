@@ -143,3 +143,20 @@ TEST_F(ForgivingCli, HelpIsReachedFromEverywhereAndEndsWithItsOwnExample) {
 }
 
 }  // namespace
+
+namespace {
+
+// A river drawn in 0..1 (as masks and brushes take points) lies within one cell of the centre:
+// a warning says the points are scene units, and the command still runs; a real river gets none.
+TEST_F(ForgivingCli, ARiverInsideTheCentreCellIsWarnedAbout) {
+  const RunResult tiny = geolume(kTiny + "--river '0.2,0.2;0.8,0.8' status");
+  EXPECT_EQ(tiny.code, 0) << tiny.err;
+  EXPECT_EQ(tiny.err,
+            "geolume: warning: --river: every point lies within one cell (66.6667 units) of the "
+            "terrain's centre; the points are scene units from -500 to 500, not 0..1\n");
+  const RunResult real = geolume(kTiny + "--river '-400,0;400,0' status");
+  EXPECT_EQ(real.code, 0) << real.err;
+  EXPECT_EQ(real.err, "");
+}
+
+}  // namespace
