@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "app/did_you_mean.h"
 #include "host/allocation_note.h"
@@ -44,6 +45,11 @@ void reportLine(const char* kind, const std::string& message) {
 }
 
 }  // namespace
+
+int maxThreadCount() {
+  const unsigned hw = std::thread::hardware_concurrency();
+  return std::min(4 * int(hw ? hw : 1), 1024);
+}
 
 std::string printableText(const std::string& text) {
   std::string line;

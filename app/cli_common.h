@@ -36,6 +36,10 @@ struct GlobalOptions {
   std::vector<std::string> history;
 };
 
+// The largest --threads: OpenMP teams above it gain nothing and can exhaust the runtime's thread
+// stacks.
+int maxThreadCount();
+
 // Bad input: reported as one line on stderr, exit code 2.
 struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;

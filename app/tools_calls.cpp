@@ -3,6 +3,7 @@
 #include "app/tools_calls.h"
 
 #include "app/cli_common.h"
+#include "app/export_report.h"
 
 namespace geolume {
 
@@ -16,12 +17,16 @@ FPValue callTools(const std::string& function, const std::vector<FPValue>& args)
 }
 
 int exportExitCode(const std::string& report) {
-  if (report.rfind("ERROR:", 0) == 0) return kExitBadInput;
-  const std::string first = report.substr(0, report.find('\n'));
-  if (report.rfind("CANCELLED after", 0) == 0 ||
-      first.find("  could not write ") != std::string::npos)
-    return kExitFailure;
-  return kExitOk;
+  switch (exportOutcome(report)) {
+    case ExportOutcome::kOk:
+      return kExitOk;
+    case ExportOutcome::kRefused:
+      return kExitBadInput;
+    case ExportOutcome::kCancelled:
+    case ExportOutcome::kWriteFailed:
+      return kExitFailure;
+  }
+  return kExitFailure;
 }
 
 }  // namespace geolume

@@ -338,9 +338,10 @@ struct Loader {
 }  // namespace
 
 bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error,
-                        std::vector<std::string>* clamped) {
+                        std::vector<std::string>* clamped, std::vector<std::string>* dropped) {
   if (error) error->clear();
   if (clamped) clamped->clear();
+  if (dropped) dropped->clear();
   if (size < kPreambleBytes + 8 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
     return fail(error, "not a geolume scene file");
   uint32_t version;
@@ -367,12 +368,14 @@ bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error,
       theScene().takeNodesFrom(loaded);
       GetCOREInterface()->SetTime(loader.time);
       if (clamped) *clamped = in.clamped();
+      if (dropped) *dropped = in.dropped();
     }
   }
   return ok;
 }
 
-bool loadScene(const std::string& path, std::string* error, std::vector<std::string>* clamped) {
+bool loadScene(const std::string& path, std::string* error, std::vector<std::string>* clamped,
+               std::vector<std::string>* dropped) {
   std::string bytes, reason;
   if (!host::readInputFile(path, kMaxSceneBytes, bytes, reason)) return fail(error, reason);
   // Maps the scene names relative to its own folder are read from there (a failed load leaves
@@ -381,7 +384,7 @@ bool loadScene(const std::string& path, std::string* error, std::vector<std::str
   const std::string folder = std::filesystem::path(path).parent_path().string();
   setSceneFolder(folder.empty() ? "." : folder);
   const bool ok = loadSceneFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
-                                     error, clamped);
+                                     error, clamped, dropped);
   if (!ok) setSceneFolder(before);
   return ok;
 }

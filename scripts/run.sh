@@ -5,5 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh main
-bash scripts/build.sh -DGEOLUME_TESTS=OFF -DGEOLUME_BENCH=OFF
+bash scripts/build.sh -DGEOLUME_TESTS=OFF -DGEOLUME_BENCH=OFF -DGEOLUME_PYTHON_MODULE=OFF
 ./"${BUILD_DIR:-build}"/geolume export "${1:-out}"

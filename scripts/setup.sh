@@ -20,10 +20,13 @@ packages=(cmake ninja-build g++ make pkg-config ccache libpng-dev zlib1g-dev lib
 # python3-jsonschema, gdal-bin, python3-gdal (with numpy): the export tests validate the manifest
 # against docs/manifest.schema.json and read the height files back with GDAL.
 # python3-distributed, python3-pytest: scripts/geolume-world runs world builds on Dask, and the
-# world tests (pytest under CTest) start a scheduler and workers of their own.
+# world tests (pytest under CTest) start a scheduler and workers of their own; the Python module
+# geolume is tested with pytest too.
+# pybind11-dev, python3-dev: the Python module geolume is built for the system Python 3.
+# blender: the add-on's tests run Debian's Blender headless.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev assimp-utils python3 python3-pil
   librsvg2-bin pngcheck python3-jsonschema gdal-bin python3-gdal python3-numpy
-  python3-distributed python3-pytest)
+  python3-distributed python3-pytest pybind11-dev python3-dev blender)
 [ "${1:-}" = main ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
