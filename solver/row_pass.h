@@ -11,7 +11,9 @@
 #include "solver/parallel_threshold.h"
 #include "solver/pass_sequence.h"
 
-#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__)
+// Not under clang (the fuzz build): it wants the clones on every declaration and refuses them
+// beside flatten.
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__clang__)
 #define TRN_CPU_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TRN_CPU_CLONES

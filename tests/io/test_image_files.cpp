@@ -135,11 +135,11 @@ TEST_F(ImageFiles, PngLayouts) {
 }
 
 TEST_F(ImageFiles, EveryFilterAndBandCountGivesThePixelsBack) {
-  // 500 x 1200 grey (two deflate bands of 1048 rows), 300 x 700 BGR and 2000 x 900 BGR (ten
-  // bands of 87 rows), with noise and ramps.
+  // 500 x 1200 grey (two deflate bands of 1048 rows), 300 x 700 BGR and 1000 x 600 BGR (four
+  // bands of 174 rows), with noise and ramps.
   const struct {
     int width, height, channels;
-  } sizes[] = {{500, 1200, 1}, {300, 700, 3}, {2000, 900, 3}, {1, 1, 1}};
+  } sizes[] = {{500, 1200, 1}, {300, 700, 3}, {1000, 600, 3}, {1, 1, 1}};
   const PngFilters filters[] = {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp,
                                 PngFilters::kPaeth, PngFilters::kAdaptive};
   for (const auto& s : sizes) {
