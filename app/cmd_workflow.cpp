@@ -22,6 +22,7 @@
 #include "app/baked_material.h"
 #include "app/cli_common.h"
 #include "app/engine_export.h"
+#include "app/export_report.h"
 #include "app/material_session.h"
 #include "app/scatter_session.h"
 #include "app/terminal_progress.h"
