@@ -7,7 +7,6 @@
 // size is one dictionary restart per band. Bands are compressed a group at a time and written
 // before the next group, which bounds the memory held to a group's output.
 #include "host/png_encode.h"
-#include "host/png_errors.h"
 
 #include <omp.h>
 #include <png.h>
@@ -19,6 +18,8 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
+
+#include "host/png_errors.h"
 
 namespace {
 
