@@ -12,10 +12,12 @@ set -euo pipefail
 # ccache: scripts/build.sh compiles through it when present (clones and work trees share it).
 # python3-distributed, python3-pytest: scripts/geolume-world runs world builds on Dask, and the
 # world tests (pytest under CTest) start a scheduler and workers of their own.
+# clang-format-14, clang-tidy-14: the Style tests check formatting and run clang-tidy.
 packages=(cmake ninja-build g++ make pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev nlohmann-json3-dev libcli11-dev libtinygltf-dev libtinyobjloader-dev
   assimp-utils python3 python3-pil librsvg2-bin pngcheck libopenexr-dev python3-jsonschema
-  gdal-bin python3-gdal python3-numpy python3-distributed python3-pytest)
+  gdal-bin python3-gdal python3-numpy python3-distributed python3-pytest
+  clang-format-14 clang-tidy-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -23,6 +23,7 @@
 #include <cassert>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 #include "solver/parallel_threshold.h"
@@ -31,6 +32,14 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+#endif
+
+// Clang does not combine flatten with target clones; there the group's calls are inlined as
+// the compiler sees fit.
+#if defined(__clang__)
+#define TRN_DROP_FLATTEN
+#else
+#define TRN_DROP_FLATTEN [[gnu::flatten]]
 #endif
 
 namespace {
@@ -245,9 +254,10 @@ void prefetchStart(const trn::Grid& grid, const trn::DropC& c, int64_t k, Cells&
   const trn::DropStart next = trn::dropStart(static_cast<uint32_t>(k), grid.n, c);
   const int x = static_cast<int>(next.px), y = static_cast<int>(next.py);
   cells.expect(x, y);
-  trn::prefetchForWrite(grid.height + x + y * grid.n);
-  trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
-  trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * grid.n;
+  trn::prefetchForWrite(grid.height + x + row);
+  trn::prefetchForWrite(grid.height + x + row + grid.n);
+  trn::prefetchForWrite(grid.dropFlow + x + row);
 }
 
 // The writer of a team of one thread: its droplets run in order and nothing else writes the
@@ -289,7 +299,7 @@ class InterleavedDroplets {
 
   // Runs droplets [0, count) and returns their steps. Everything it calls is inlined, so that
   // the steps of the group's droplets lie side by side in the instruction stream.
-  TRN_CPU_CLONES [[gnu::flatten]] uint64_t run(int64_t count) {
+  TRN_DROP_FLATTEN TRN_CPU_CLONES uint64_t run(int64_t count) {
     uint64_t steps = 0;
     int64_t k = 0;
     while (k < count) {
