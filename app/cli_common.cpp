@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+
+#include "host/allocation_note.h"
 
 namespace geolume {
 
@@ -42,6 +45,11 @@ void reportLine(const char* kind, const std::string& message) {
 
 }  // namespace
 
+int maxThreadCount() {
+  const unsigned hw = std::thread::hardware_concurrency();
+  return std::min(4 * int(hw ? hw : 1), 1024);
+}
+
 std::string printableText(const std::string& text) {
   std::string line;
   for (const char c : text) {
@@ -57,6 +65,11 @@ std::string printableText(const std::string& text) {
     }
   }
   return line;
+}
+
+void throwIfAllocationFailed() {
+  if (const char* what = host::takeAllocationFailure())
+    throw CommandError(std::string("out of memory: could not allocate ") + what);
 }
 
 void reportError(const std::string& message) {

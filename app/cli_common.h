@@ -36,6 +36,10 @@ struct GlobalOptions {
   std::vector<std::string> history;
 };
 
+// The largest --threads: OpenMP teams above it gain nothing and can exhaust the runtime's thread
+// stacks.
+int maxThreadCount();
+
 // Bad input: reported as one line on stderr, exit code 2.
 struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -49,6 +53,12 @@ struct CommandError : std::runtime_error {
 // text as one line that nothing cuts short: line breaks become spaces and other control
 // characters (a NUL among them) \xNN. For text from files quoted in messages.
 std::string printableText(const std::string& text);
+
+// Throws CommandError "out of memory: could not allocate <what>" when the plug-in or the host
+// noted an allocation failure it absorbed (host/allocation_note.h) since the last check: a
+// command calls it before it writes or prints a result, so an empty mesh or a missing grid is
+// never passed off as one.
+void throwIfAllocationFailed();
 
 // Writes "geolume: error: <message>" as one line (printableText) to stderr.
 void reportError(const std::string& message);

@@ -27,6 +27,7 @@ int runBake(const GlobalOptions& options) {
   // redraw would have built it before the Tools rollout's bake button could be pressed.
   static_cast<SimpleObject2*>(s.terrain)->GetMesh(0);
   const bool ok = std::get<bool>(callTools("bake", {s.material, gBake.resolution, gBake.file}));
+  throwIfAllocationFailed();
   if (!ok)
     throw CommandError("the bake to '" + gBake.file +
                        "' failed (is the folder writable and the file a .png?)");

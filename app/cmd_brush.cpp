@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/brush_stamp.h"
+#include "app/brush_values.h"
 #include "app/brush_view.h"
 #include "app/cli_common.h"
 #include "app/history.h"
@@ -28,7 +30,6 @@ namespace {
 constexpr const char* kSculptModes[] = {"raise", "lower", "smooth", "flatten"};
 constexpr int kPaintLayerMode = 4;
 constexpr int kErasePaintMode = 5;
-constexpr int kPaintLayers = 8;
 
 struct BrushArgs {
   std::string target;  // MODE, or LAYER
@@ -38,43 +39,10 @@ struct BrushArgs {
 };
 BrushArgs gPaint, gSculpt, gStroke;
 
-// A brush setting: its name on the block and how the command line calls it.
-struct Setting {
-  const char* param;
-  const char* arg;
-};
-constexpr Setting kRadius{"brushRadius", "RADIUS"};
-constexpr Setting kStrength{"brushStrength", "STRENGTH"};
-
-const ParamDef& paramOf(const IParamBlock2& block, const char* name) {
-  const ParamDef* def = block.GetDesc()->FindParam(name);
-  if (!def) throw CommandError(std::string("the terrain has no parameter ") + name);
-  return *def;
-}
-
 float parseCoordinate(const std::string& text, const char* arg) {
   float v;
   if (!parseFloat(text, v)) throw InputError(std::string(arg) + " '" + text + "' is not a number");
   return v;
-}
-
-// A value within the range the terrain's parameter takes.
-float parseSetting(const IParamBlock2& block, const Setting& s, const std::string& text) {
-  const ParamDef& def = paramOf(block, s.param);
-  float v;
-  if (!parseFloat(text, v) || !def.inRange(v)) {
-    char range[96];
-    std::snprintf(range, sizeof range, "%g .. %g", double(def.fmin), double(def.fmax));
-    throw InputError(std::string(s.arg) + " '" + text + "' must be a number in " + range);
-  }
-  return v;
-}
-
-int parseLayer(const std::string& text) {
-  int layer;
-  if (!parseInt(text, layer) || layer < 0 || layer > kPaintLayers)
-    throw InputError("LAYER '" + text + "' must be 0 (erase) or a painted layer 1 .. 8");
-  return layer;
 }
 
 // brushMode and brushLayer of a sculpt MODE name or a paint LAYER (0 erases, 1..8 paint).
@@ -88,7 +56,7 @@ ModeChoice parseMode(const std::string& text, bool layers) {
   for (int m = 0; m < 4; ++m)
     if (text == kSculptModes[m]) return {m, -1, text};
   if (layers && !text.empty() && text.find_first_not_of("0123456789+-") == std::string::npos) {
-    const int layer = parseLayer(text);
+    const int layer = parseBrushLayer(text, "LAYER");
     if (layer == 0) return {kErasePaintMode, -1, "erase"};
     return {kPaintLayerMode, layer - 1, "layer " + std::to_string(layer)};
   }
@@ -97,12 +65,12 @@ ModeChoice parseMode(const std::string& text, bool layers) {
 }
 
 void setInt(IParamBlock2& block, const char* name, int v) {
-  if (!block.SetValue(paramOf(block, name).id, 0, v))
+  if (!block.SetValue(brushParam(block, name).id, 0, v))
     throw CommandError(std::string("the terrain refused ") + name);
 }
 
 void setFloat(IParamBlock2& block, const char* name, float v) {
-  if (!block.SetValue(paramOf(block, name).id, 0, v))
+  if (!block.SetValue(brushParam(block, name).id, 0, v))
     throw CommandError(std::string("the terrain refused ") + name);
 }
 
@@ -127,22 +95,14 @@ void finish(const GlobalOptions& options, const std::string& line) {
 }
 
 int runPaint(const GlobalOptions& options) {
-  const int layer = parseLayer(gPaint.target);
+  const int layer = parseBrushLayer(gPaint.target, "LAYER");
   const float u = parseCoordinate(gPaint.u, "U"), v = parseCoordinate(gPaint.v, "V");
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
-  const float radius = parseSetting(*session.params, kRadius, gPaint.radius);
-  const float strength = parseSetting(*session.params, kStrength, gPaint.strength);
-  FPInterface* tools = findCoreInterface("OrvashelTerrainTools");
-  if (!tools) throw CommandError("the plug-in module publishes no OrvashelTerrainTools");
-  showTerrain(session);
+  const float radius = parseBrushRadius(*session.params, gPaint.radius, "RADIUS");
+  const float strength = parseBrushStrength(*session.params, gPaint.strength, "STRENGTH");
   const int steps = theHold().undoCount();
-  std::string error;
-  const FPValue result =
-      callFunction(*tools, "paint", {session.node, layer, u, v, radius, strength}, &error);
-  if (!error.empty()) throw CommandError(error);
-  if (!std::holds_alternative<bool>(result) || !std::get<bool>(result))
-    throw CommandError("OrvashelTerrainTools.paint refused the stamp");
+  paintStamp(session, layer, u, v, radius, strength);
   char at[96];
   std::snprintf(at, sizeof at, " at (%g, %g)", double(u), double(v));
   const std::string what = (layer == 0 ? std::string("erase") : "layer " + std::to_string(layer));
@@ -179,8 +139,8 @@ int runSculpt(const GlobalOptions& options) {
   const float u = parseCoordinate(gSculpt.u, "U"), v = parseCoordinate(gSculpt.v, "V");
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
-  const float radius = parseSetting(*session.params, kRadius, gSculpt.radius);
-  const float strength = parseSetting(*session.params, kStrength, gSculpt.strength);
+  const float radius = parseBrushRadius(*session.params, gSculpt.radius, "RADIUS");
+  const float strength = parseBrushStrength(*session.params, gSculpt.strength, "STRENGTH");
   const int steps = theHold().undoCount();
   // A stamp is the press alone: Esc right after it ends the stroke, so no release adds a second
   // dab at the same point. The cursor over the point says whether the brush meets the terrain.
@@ -205,8 +165,8 @@ int runStroke(const GlobalOptions& options) {
   const std::vector<ListPoint> points = parsePointList(gStroke.points, "--points", "U,V", 1);
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
-  const float radius = parseSetting(*session.params, kRadius, gStroke.radius);
-  const float strength = parseSetting(*session.params, kStrength, gStroke.strength);
+  const float radius = parseBrushRadius(*session.params, gStroke.radius, "RADIUS");
+  const float strength = parseBrushStrength(*session.params, gStroke.strength, "STRENGTH");
   const int steps = theHold().undoCount();
   // Press on the first point, drag through the ones between, release on the last: one dab per
   // point (a single point is a click, which dabs on the press and on the release).

@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "app/baked_material.h"
 #include "app/cancel_signals.h"
 #include "app/cli_common.h"
 #include "app/engine_export.h"
+#include "app/export_report.h"
 #include "app/folder_lock.h"
 #include "app/terminal_progress.h"
 #include "app/terrain_session.h"
-#include "app/tools_calls.h"
 #include "common/export_heights_api.h"
-#include "host/param_block.h"
 
 namespace geolume {
 
@@ -36,12 +34,16 @@ bool startsWith(const std::string& s, const char* head) {
 }
 
 int exitCodeOf(const std::string& report) {
-  if (startsWith(report, "ERROR:")) return kExitBadInput;
-  const std::string first = report.substr(0, report.find('\n'));
-  if (startsWith(report, "CANCELLED after") ||
-      first.find("  could not write ") != std::string::npos)
-    return kExitFailure;
-  return kExitOk;
+  switch (exportOutcome(report)) {
+    case ExportOutcome::kOk:
+      return kExitOk;
+    case ExportOutcome::kRefused:
+      return kExitBadInput;
+    case ExportOutcome::kCancelled:
+    case ExportOutcome::kWriteFailed:
+      return kExitFailure;
+  }
+  return kExitFailure;
 }
 
 // What the program says after the plug-in's report: every file written (the plug-in's, then its
@@ -83,7 +85,7 @@ int runExport(const GlobalOptions& options) {
   std::string report;
   {
     TerminalProgress progress(options.quiet);
-    report = std::get<std::string>(callTools("exportTextures", {s.node, s.material, gFolder}));
+    report = exportTextureSet(s, gFolder);
   }
   // A signal that pressed cancel after the export's last look at the button: the files are
   // written, but what was asked was to stop, so nothing more is made and the report says so.
@@ -110,8 +112,7 @@ int runExport(const GlobalOptions& options) {
   }
   if (code == kExitOk) {
     // With exportApply on, the saved scene keeps the baked set as the terrain's material.
-    const ParamDef* apply = s.params->GetDesc()->FindParam("exportApply");
-    if (apply && s.params->GetInt(apply->id, 0) != 0) applyBakedSet(s, files);
+    applyExportedSet(s, files);
     closeTerrainSession(options);
   }
   // From here on the report stands: a signal now comes after the work it would stop.

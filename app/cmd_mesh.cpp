@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -109,10 +110,13 @@ int runMesh(const GlobalOptions& options) {
   }
   TerrainDataInterface* data = terrainDataInterface();
   TerrainSolveFields solve;
+  throwIfAllocationFailed();
   if (!data || !data->solveFields(ts.node, 0, solve))
     throw CommandError("the terrain's grid could not be allocated");
   try {
     io::writeMeshFile(*mesh, gMesh.out, fileOptions);
+  } catch (const std::bad_alloc&) {
+    throw CommandError("out of memory: could not allocate the buffers of '" + gMesh.out + "'");
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }

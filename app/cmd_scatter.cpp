@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "app/cli_common.h"
 #include "app/progress_line.h"
+#include "app/scatter_instances.h"
 #include "app/scatter_looks.h"
 #include "app/scatter_session.h"
 #include "app/terrain_session.h"
@@ -38,47 +40,6 @@ struct ScatterOptions {
   std::string up = "y";
 };
 ScatterOptions gScatter;
-
-const char* const kRockClassNames[3] = {"boulder", "stone", "gravel"};
-
-// Rotation (unit quaternion x, y, z, w) and per-axis scale of a transform's rows.
-void rotationAndScale(const float tm[4][3], double q[4], double scale[3]) {
-  double r[3][3];
-  for (int i = 0; i < 3; ++i) {
-    scale[i] = std::sqrt(double(tm[i][0]) * tm[i][0] + double(tm[i][1]) * tm[i][1] +
-                         double(tm[i][2]) * tm[i][2]);
-    for (int j = 0; j < 3; ++j) r[i][j] = scale[i] > 0.0 ? tm[i][j] / scale[i] : 0.0;
-  }
-  // Rows are the images of the axes (row-vector convention): the column-vector rotation is the
-  // transpose, m[j][i] = r[i][j].
-  auto m = [&](int a, int b) { return r[b][a]; };
-  const double trace = m(0, 0) + m(1, 1) + m(2, 2);
-  if (trace > 0.0) {
-    const double s = std::sqrt(trace + 1.0) * 2.0;
-    q[3] = 0.25 * s;
-    q[0] = (m(2, 1) - m(1, 2)) / s;
-    q[1] = (m(0, 2) - m(2, 0)) / s;
-    q[2] = (m(1, 0) - m(0, 1)) / s;
-  } else if (m(0, 0) > m(1, 1) && m(0, 0) > m(2, 2)) {
-    const double s = std::sqrt(1.0 + m(0, 0) - m(1, 1) - m(2, 2)) * 2.0;
-    q[3] = (m(2, 1) - m(1, 2)) / s;
-    q[0] = 0.25 * s;
-    q[1] = (m(0, 1) + m(1, 0)) / s;
-    q[2] = (m(0, 2) + m(2, 0)) / s;
-  } else if (m(1, 1) > m(2, 2)) {
-    const double s = std::sqrt(1.0 + m(1, 1) - m(0, 0) - m(2, 2)) * 2.0;
-    q[3] = (m(0, 2) - m(2, 0)) / s;
-    q[0] = (m(0, 1) + m(1, 0)) / s;
-    q[1] = 0.25 * s;
-    q[2] = (m(1, 2) + m(2, 1)) / s;
-  } else {
-    const double s = std::sqrt(1.0 + m(2, 2) - m(0, 0) - m(1, 1)) * 2.0;
-    q[3] = (m(1, 0) - m(0, 1)) / s;
-    q[0] = (m(0, 2) + m(2, 0)) / s;
-    q[1] = (m(1, 2) + m(2, 1)) / s;
-    q[2] = 0.25 * s;
-  }
-}
 
 // The name of each source slot's object, empty for an empty slot.
 std::vector<std::string> sourceSlotNames(const TerrainSession& s) {
@@ -157,14 +118,17 @@ int runScatter(const GlobalOptions& options) {
   // The instances go into --instances and name the materials of a .glb.
   std::vector<ScatterInstanceRecord> instances;
   const bool needInstances = !gScatter.instances.empty() || format == io::MeshFormat::kGlb;
-  if (needInstances && !data->instances(ts.scatterNode, view, instances))
+  if (needInstances && !data->instances(ts.scatterNode, view, instances)) {
+    throwIfAllocationFailed();
     throw CommandError("the scatter's instances could not be placed");
+  }
   bool needDelete = false;
   Mesh* mesh = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
   std::unique_ptr<Mesh> owned(needDelete ? mesh : nullptr);
   data->setBuildProgress(nullptr, nullptr);
   line.finish();
   if (!mesh) throw CommandError("the scatter gave no mesh");
+  throwIfAllocationFailed();
   try {
     const io::MeshFileOptions fileOptions{gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
     if (format == io::MeshFormat::kGlb) {
@@ -178,6 +142,8 @@ int runScatter(const GlobalOptions& options) {
     }
     if (!gScatter.instances.empty())
       io::writeFileAtomic(gScatter.instances, instancesJson(ts, instances));
+  } catch (const std::bad_alloc&) {
+    throw CommandError("out of memory: could not allocate the buffers of '" + gScatter.out + "'");
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }

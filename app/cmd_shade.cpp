@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "app/cli_common.h"
+#include "app/material_preview.h"
 #include "app/terrain_session.h"
-#include "common/bake_sc.h"
 #include "common/terrain_data_api.h"
 #include "host/simple_object.h"
 #include "host/texmap.h"
@@ -31,13 +31,11 @@ int runShade(const GlobalOptions& options) {
   TerrainDataInterface* data = terrainDataInterface();
   if (gShade.output && (!data || !data->setMaterialOutput(s.material, *gShade.output)))
     throw CommandError("the terrain material's output cannot be forced");
-  BakeSC sc(0, Point3(gShade.u, gShade.v, 0.0f), Point3(1.0f / 1024.0f, 1.0f / 1024.0f, 0.0f));
-  const AColor c = s.material->EvalColor(sc);
-  const float mono = s.material->EvalMono(sc);
+  const MaterialSample c = shadeMaterial(s.material, gShade.u, gShade.v);
   if (gShade.output) data->setMaterialOutput(s.material, -1);
   closeTerrainSession(options);
   std::printf("{\"r\":%.9g,\"g\":%.9g,\"b\":%.9g,\"mono\":%.9g}\n", static_cast<double>(c.r),
-              static_cast<double>(c.g), static_cast<double>(c.b), static_cast<double>(mono));
+              static_cast<double>(c.g), static_cast<double>(c.b), static_cast<double>(c.mono));
   std::fflush(stdout);
   return kExitOk;
 }

@@ -35,6 +35,7 @@ int runStatus(const GlobalOptions& options) {
   TerrainStatusFields fields;
   const bool solved = data->statusFields(session.node, fields) && fields.resolution > 0;
   const std::string toolsLine = std::get<std::string>(callTools("status", {session.node}));
+  throwIfAllocationFailed();
   // A terrain whose grid did not fit says so in its line; the command did not do its work.
   if (solved) closeTerrainSession(options);
   if (gJson)

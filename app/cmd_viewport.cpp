@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/brush_values.h"
 #include "app/cli_common.h"
 #include "app/terrain_session.h"
 #include "app/tools_calls.h"
@@ -32,10 +33,12 @@ struct ViewportOptions {
 };
 ViewportOptions gViewport;
 
-// The painted stamp of --paint.
+// The painted stamp of --paint; radius and strength are checked against the terrain's ranges
+// once the session is open.
 struct Stamp {
   int layer = 0;
   float u = 0, v = 0, radius = 0, strength = 0;
+  std::string radiusText, strengthText;
 };
 
 Stamp parseStamp(const std::string& text) {
@@ -45,11 +48,12 @@ Stamp parseStamp(const std::string& text) {
     parts.push_back(text.substr(start, comma - start));
   parts.push_back(text.substr(start));
   Stamp s;
-  if (parts.size() != 5 || !parseInt(parts[0], s.layer) || s.layer < 0 || s.layer > 8 ||
-      !parseFloat(parts[1], s.u) || !parseFloat(parts[2], s.v) || !parseFloat(parts[3], s.radius) ||
-      !parseFloat(parts[4], s.strength))
+  if (parts.size() != 5 || !parseFloat(parts[1], s.u) || !parseFloat(parts[2], s.v))
     throw InputError("--paint '" + text +
                      "' must be LAYER,U,V,RADIUS,STRENGTH (LAYER 0 .. 8, the rest numbers)");
+  s.layer = parseBrushLayer(parts[0], "--paint LAYER");
+  s.radiusText = parts[3];
+  s.strengthText = parts[4];
   return s;
 }
 
@@ -108,9 +112,13 @@ void writeTexture(const ViewportDib& dib, const std::string& path) {
 
 int runViewport(const GlobalOptions& options) {
   const bool paint = !gViewport.paint.empty();
-  const Stamp stamp = paint ? parseStamp(gViewport.paint) : Stamp{};
+  Stamp stamp = paint ? parseStamp(gViewport.paint) : Stamp{};
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
+  if (paint) {
+    stamp.radius = parseBrushRadius(*s.params, stamp.radiusText, "--paint RADIUS");
+    stamp.strength = parseBrushStrength(*s.params, stamp.strengthText, "--paint STRENGTH");
+  }
   const ViewportDib* dib = &drawView(options, s, paint ? "before the stamp" : "viewport");
   if (paint) {
     const FPValue done =

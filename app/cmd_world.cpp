@@ -384,8 +384,15 @@ int runFinish(const GlobalOptions& options) {
   const EngineProfile* profile = findEngineProfile(p.profile);
   float lowest = 0, highest = 0;
   for (size_t k = 0; k < p.tileList.size(); ++k) {
-    const nlohmann::json j = readJson(tileFolder(p.tileList[k]) + "/tile.json");
-    const float lo = j.value("lowest", 0.0f), hi = j.value("highest", 0.0f);
+    const std::string path = tileFolder(p.tileList[k]) + "/tile.json";
+    const nlohmann::json j = readJson(path);
+    float lo, hi;
+    try {
+      lo = j.at("lowest").get<float>();
+      hi = j.at("highest").get<float>();
+    } catch (const nlohmann::json::exception& e) {
+      throw CommandError(path + " is incomplete: " + e.what());
+    }
     lowest = k == 0 ? lo : std::min(lowest, lo);
     highest = k == 0 ? hi : std::max(highest, hi);
   }

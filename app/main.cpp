@@ -21,12 +21,6 @@ namespace {
 
 using geolume::GlobalOptions;
 
-// OpenMP teams above this size gain nothing and can exhaust the runtime's thread stacks.
-int maxThreads() {
-  const unsigned hw = std::thread::hardware_concurrency();
-  return std::min(4 * int(hw ? hw : 1), 1024);
-}
-
 // An option that was given must not be empty.
 void needsText(const CLI::Option* option, const std::string& value, const char* what) {
   if (option->count() > 0 && value.empty())
@@ -63,7 +57,8 @@ GivenOptions addGlobalOptions(CLI::App& app, GlobalOptions& o) {
   given.river =
       app.add_option("--river", o.river, "River polyline \"X,Y;X,Y;...\" in terrain-local units");
   given.name = app.add_option("--name", o.name, "The terrain node's name")->capture_default_str();
-  app.add_option("--threads", o.threads, "OpenMP thread count")->check(CLI::Range(1, maxThreads()));
+  app.add_option("--threads", o.threads, "OpenMP thread count")
+      ->check(CLI::Range(1, geolume::maxThreadCount()));
   app.add_flag("--deterministic", o.deterministic,
                "Reproducible droplets: the same bytes on any thread count and any run (for every "
                "terrain of the scene)");
@@ -166,7 +161,10 @@ int main(int argc, char** argv) {
       geolume::reportError("no command given");
       return geolume::kExitBadInput;
     }
-    return command->run(options);
+    const int code = command->run(options);
+    // A failure absorbed where no command looked: the work was not all done.
+    if (code == geolume::kExitOk) geolume::throwIfAllocationFailed();
+    return code;
   } catch (const geolume::InputError& e) {
     geolume::reportError(e.what());
     return geolume::kExitBadInput;

@@ -24,6 +24,10 @@ void loadPluginModule(const std::string& path) {
   if (!theClassDirectory().loadModule(path, &error)) throw CommandError(error);
 }
 
+void ensurePluginModule() {
+  if (theClassDirectory().modules().empty()) loadPluginModule(defaultModulePath());
+}
+
 std::string toUtf8(const std::wstring& text) {
   std::string out;
   for (wchar_t wc : text) {

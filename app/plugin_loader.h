@@ -13,6 +13,10 @@ std::string defaultModulePath();
 // InputError when path names no file and CommandError when the file does not load as a plug-in.
 void loadPluginModule(const std::string& path);
 
+// Loads the module beside the program unless a module is loaded already (by a host that found
+// it elsewhere, as the Python module does beside itself).
+void ensurePluginModule();
+
 // UTF-8 form of a wide string from the module (its description).
 std::string toUtf8(const std::wstring& text);
 

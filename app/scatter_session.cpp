@@ -105,11 +105,19 @@ void readObj(const std::string& path, Mesh& mesh) {
 
 void openTerrainScatter(TerrainSession& s) {
   Scene& scene = theScene();
-  for (INode* node : scene.nodes())
-    if (Object* obj = scatterObjectOf(node)) {
-      s.scatterNode = node;
-      s.scatter = obj;
-      break;
+  // The scatter on this terrain, else one on no terrain: a scatter on another terrain stays
+  // that terrain's.
+  for (const bool mine : {true, false})
+    for (INode* node : scene.nodes()) {
+      Object* obj = scatterObjectOf(node);
+      if (!obj || s.scatter) continue;
+      IParamBlock2* block = obj->GetParamBlock(0);
+      INode* on =
+          block ? block->GetINode(paramId(*block, "terrainNode", ParamType::kNode), 0) : nullptr;
+      if (mine ? on == s.node : on == nullptr) {
+        s.scatterNode = node;
+        s.scatter = obj;
+      }
     }
   if (!s.scatter) {
     auto* obj =
@@ -137,6 +145,19 @@ void addScatterSource(const TerrainSession& s, const std::string& path) {
   INode* node = theScene().CreateObjectNode(tri, std::filesystem::path(path).stem().string());
   if (!s.scatterParams->Append(paramId(*s.scatterParams, "sources", ParamType::kNodeList), node))
     throw CommandError("the scatter refused the source '" + path + "'");
+}
+
+void clearScatterSources(const TerrainSession& s) {
+  IParamBlock2& block = *s.scatterParams;
+  const ParamId id = paramId(block, "sources", ParamType::kNodeList);
+  std::vector<INode*> nodes;
+  for (int i = 0; i < block.Count(id); ++i)
+    if (INode* n = block.GetINode(id, 0, nullptr, i)) nodes.push_back(n);
+  block.SetCount(id, 0);
+  for (INode* n : nodes) {
+    auto* tri = dynamic_cast<TriObject*>(n->GetObjectRef());
+    if (tri) theScene().DeleteNode(n);
+  }
 }
 
 }  // namespace geolume

@@ -1,7 +1,7 @@
 // The scatter of a geolume session, reached through host calls only: the scene's first
-// OrvashelTerrainScatter, or a new one on a node named "<terrain name> scatter", with the
-// session's terrain picked; and the source objects read from OBJ files into triangle-object
-// nodes of the scene.
+// OrvashelTerrainScatter on the session's terrain (else the first on no terrain), or a new one on
+// a node named "<terrain name> scatter", with the session's terrain picked; and the source
+// objects read from OBJ files into triangle-object nodes of the scene.
 #pragma once
 
 #include <string>
@@ -18,5 +18,8 @@ void openTerrainScatter(TerrainSession& s);
 // triangle-object node named after the file and appends it to the scatter's sources. Throws
 // InputError, naming the file, for a missing, unreadable or malformed file or one without faces.
 void addScatterSource(const TerrainSession& s, const std::string& path);
+
+// Empties the scatter's source list and deletes the source nodes addScatterSource made.
+void clearScatterSources(const TerrainSession& s);
 
 }  // namespace geolume

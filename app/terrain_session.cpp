@@ -87,22 +87,6 @@ void applyRiver(const std::string& polyline, TerrainSession& s) {
     throw CommandError("the river spline could not be picked");
 }
 
-void applySets(const std::vector<std::string>& sets, TerrainSession& s) {
-  for (const SetAssignment& a : parseSetAssignments(sets)) {
-    if (a.group == "material" && s.materialParams) {
-      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
-      continue;
-    }
-    if (a.group == "scatter" && s.scatterParams) {
-      setParameterFromText(*s.scatterParams, a.name, a.value, a.key());
-      continue;
-    }
-    if (a.group != "terrain")
-      throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
-    setParameterFromText(*s.params, a.name, a.value, a.key());
-  }
-}
-
 // --deterministic: reproducible droplets for every terrain of the scene (other nodes are left
 // alone).
 void makeDeterministic(const Scene& scene) {
@@ -173,9 +157,25 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
   if (!ok) throw InputError("--set " + key + ": the value was refused");
 }
 
+void applySetOptions(const std::vector<std::string>& sets, TerrainSession& s) {
+  for (const SetAssignment& a : parseSetAssignments(sets)) {
+    if (a.group == "material" && s.materialParams) {
+      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
+      continue;
+    }
+    if (a.group == "scatter" && s.scatterParams) {
+      setParameterFromText(*s.scatterParams, a.name, a.value, a.key());
+      continue;
+    }
+    if (a.group != "terrain")
+      throw InputError("--set " + a.key() + ": the scene has no " + a.group + " to set");
+    setParameterFromText(*s.params, a.name, a.value, a.key());
+  }
+}
+
 TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial,
                                   bool withScatter) {
-  loadPluginModule(defaultModulePath());
+  ensurePluginModule();
   // Long solves show how they go on stderr (not under --quiet).
   if (!options.quiet)
     if (TerrainDataInterface* data = terrainDataInterface())
@@ -183,15 +183,19 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   Scene& scene = theScene();
   if (!options.scene.empty()) {
     std::string error;
-    std::vector<std::string> clamped;
-    if (!loadScene(options.scene, &error, &clamped))
+    std::vector<std::string> clamped, dropped;
+    if (!loadScene(options.scene, &error, &clamped, &dropped))
       throw InputError("cannot load scene '" + options.scene + "': " + error);
-    if (!clamped.empty()) {
+    const auto listed = [](const std::vector<std::string>& items) {
       std::string list;
-      for (const std::string& c : clamped) list += (list.empty() ? "" : ", ") + c;
+      for (const std::string& c : items) list += (list.empty() ? "" : ", ") + c;
+      return list;
+    };
+    if (!clamped.empty())
       reportWarning("scene '" + options.scene +
-                    "': values outside their ranges were clamped: " + list);
-    }
+                    "': values outside their ranges were clamped: " + listed(clamped));
+    if (!dropped.empty())
+      reportWarning("scene '" + options.scene + "': damaged data was left out: " + listed(dropped));
   }
   // A settings file's values come before the --set options, so those can change them; its node
   // name gives way to --name.
@@ -225,10 +229,10 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   // The preset first, then the settings file; their material values apply only to commands that
   // work with the material.
   for (const SettingsFile* file : {&preset, &settings}) {
-    applySets(file->terrainSets, s);
-    if (s.materialParams) applySets(file->materialSets, s);
+    applySetOptions(file->terrainSets, s);
+    if (s.materialParams) applySetOptions(file->materialSets, s);
   }
-  applySets(options.sets, s);
+  applySetOptions(options.sets, s);
   s.river = !options.river.empty()    ? options.river
             : !settings.river.empty() ? settings.river
                                       : preset.river;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/cli_common.h"
 #include "app/settings_file.h"
@@ -43,6 +44,10 @@ struct TerrainSession {
 // and the scatter.* sets go to it.
 TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial = false,
                                   bool withScatter = false);
+
+// Applies --set assignments ("group.NAME=VALUE") in order to s's terrain, material and scatter
+// blocks (material and scatter sets need them open). Throws InputError.
+void applySetOptions(const std::vector<std::string>& sets, TerrainSession& s);
 
 // Saves the scene when --save was given (InputError when it cannot be written), then empties
 // the scene and unloads the module.

@@ -73,6 +73,8 @@ void BM_Export(benchmark::State& state) {
     state.counters[s.caption + " fill"] = s.fillSeconds;
     state.counters[s.caption + " write"] = s.writeSeconds;
   }
+  std::fprintf(stderr, "  fsync on the background writer: %.2f s\n", run.backgroundSyncSeconds);
+  state.counters["background fsync"] = run.backgroundSyncSeconds;
   state.counters["threads"] = omp_get_max_threads();
 }
 BENCHMARK(BM_Export)->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
@@ -111,20 +113,21 @@ const Images& images() {
   return im;
 }
 
-// The label (image and filter) and figures of one PNG case: raw megabytes per second and the
-// compressed size's share of the raw bytes.
+// The label (image, filter and deflate library) and figures of one PNG case: raw megabytes per
+// second and the compressed size's share of the raw bytes.
 void reportPngCase(benchmark::State& state, int kind, size_t rawBytes, double compressed) {
   static const char* kFilters[] = {"none", "sub", "up", "paeth", "adaptive"};
   state.SetLabel(std::string(kind == 0   ? "colour"
                              : kind == 1 ? "mask"
                                          : "height16") +
-                 " " + kFilters[state.range(2)]);
+                 " " + kFilters[state.range(2)] + (state.range(3) ? " libdeflate" : " zlib"));
   state.counters["raw MB/s"] =
       benchmark::Counter(double(rawBytes) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["share"] = compressed / double(rawBytes);
 }
 
-// Arguments: image (0 colour, 1 grey mask, 2 16-bit height), zlib level, filter (PngFilters).
+// Arguments: image (0 colour, 1 grey mask, 2 16-bit height), level, filter (PngFilters),
+// deflate library (PngDeflater: 0 zlib, 1 libdeflate).
 void BM_PngWrite(benchmark::State& state) {
   const Images& im = images();
   const int kind = int(state.range(0));
@@ -133,13 +136,14 @@ void BM_PngWrite(benchmark::State& state) {
   PngEncoding encoding;
   encoding.level = int(state.range(1));
   encoding.filters = PngFilters(state.range(2));
+  encoding.deflater = PngDeflater(state.range(3));
   const std::string path = (fixture().folder / "bench.png").string();
   for (auto _ : state)
     geolume::io::writePng(path, im.size, im.size, channels, bits, pixels.data(), nullptr, encoding);
   reportPngCase(state, kind, pixels.size(), double(fs::file_size(path)));
 }
 BENCHMARK(BM_PngWrite)
-    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 6}, {0, 1, 2, 4}})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 6}, {0, 1, 2, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -156,6 +160,7 @@ void BM_PngEncode(benchmark::State& state) {
   PngEncoding encoding;
   encoding.level = int(state.range(1));
   encoding.filters = PngFilters(state.range(2));
+  encoding.deflater = PngDeflater(state.range(3));
   size_t bytes = 0;
   for (auto _ : state) {
     bytes = 0;
@@ -171,7 +176,7 @@ void BM_PngEncode(benchmark::State& state) {
   reportPngCase(state, kind, pixels.size(), double(bytes));
 }
 BENCHMARK(BM_PngEncode)
-    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 6}, {0, 1, 2, 4}})
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 6}, {0, 1, 2, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -9,6 +9,7 @@
 #include "host/function_publish.h"
 
 class INode;
+class Mesh;
 class View;
 
 constexpr Interface_ID kScatterDataId{0x5c2a7e94, 0x1e64b0d9};
@@ -33,6 +34,11 @@ class ScatterDataInterface : public FPInterface {
   // one, own objects first; a render build first has the terrain make its render-detail grids,
   // which the rocks follow and later builds' own objects too). False when node holds no scatter.
   virtual bool instances(INode* node, View& view, std::vector<ScatterInstanceRecord>& out) = 0;
+
+  // The rock shapes of the scatter on node at time 0, in the order instances number them after
+  // the source slots (mesh = slots + class·shapes + shape): 3·shapes meshes in the rock's own
+  // space. False when node holds no scatter.
+  virtual bool rockMeshes(INode* node, std::vector<Mesh>& out) = 0;
 
   // Every scatter build from now on reports its stages to report(user, stage, done, total) on
   // the calling thread; null stops it. The results do not depend on it.

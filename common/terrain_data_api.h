@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "host/function_publish.h"
@@ -15,8 +16,10 @@ constexpr Interface_ID kTerrainDataId{0x5c2a7e92, 0x7a13c845};
 constexpr const char* kTerrainDataName = "OrvashelTerrainData";
 
 // One solve of a terrain: its record and its five N x N fields (index x + y·N, cell units). The
-// arrays belong to the plug-in.
+// arrays belong to the plug-in; owner, when set (solveHeld), keeps them as they are whatever the
+// terrain does meanwhile (a new solve writes new arrays; the held ones go with the last owner).
 struct TerrainSolveFields {
+  std::shared_ptr<const void> owner;
   int resolution = 0;
   std::string device;
   int onGpu = 0;  // 1 when the GPU solved it
@@ -28,6 +31,13 @@ struct TerrainSolveFields {
   const float* heightChange = nullptr;
   const float* riverMask = nullptr;
   const float* dropFlow = nullptr;
+  // The six 0..1 mask grids derived from it, N x N like the fields.
+  const float* wetness = nullptr;
+  const float* deposition = nullptr;
+  const float* flow = nullptr;
+  const float* cavity = nullptr;
+  const float* ridges = nullptr;
+  const float* talus = nullptr;
 };
 
 // The mask sample of one point of a terrain (slope as sine and degrees, normalised height, the
@@ -74,9 +84,14 @@ class TerrainDataInterface : public FPInterface {
   // The terrain on node rebuilt at time 0 when its mesh is out of date. With renderResolution 0
   // its viewport solve, else its settings solved again refined to renderResolution cells a side
   // (as a render or export solve is). The arrays stay valid until the next call or until the
-  // terrain changes or goes. False when node holds no terrain or the grid could not be
-  // allocated.
+  // terrain changes or goes; out.owner stays empty. False when node holds no terrain or the grid
+  // could not be allocated.
   virtual bool solveFields(INode* node, int renderResolution, TerrainSolveFields& out) = 0;
+
+  // As solveFields, with out.owner set: the arrays stay as they are while it is held, even past
+  // the terrain's next solve or its deletion (an array of a script holds it). The owner's code
+  // is the module's: let it go before the module is unloaded.
+  virtual bool solveHeld(INode* node, int renderResolution, TerrainSolveFields& out) = 0;
 
   // The status line of the terrain's Tools rollout after a rebuild; empty when node holds no
   // terrain.

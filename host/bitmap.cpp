@@ -6,6 +6,7 @@
 #include <cctype>
 #include <new>
 
+#include "host/allocation_note.h"
 #include "host/file_output.h"
 #include "host/png_image.h"
 
@@ -89,6 +90,7 @@ Bitmap* BitmapManager::Create(const BitmapInfo& info) {
   try {
     return new Bitmap(info.Width(), info.Height());
   } catch (const std::bad_alloc&) {
+    host::noteAllocationFailure("the bitmap's pixels");
     return nullptr;
   }
 }

@@ -97,8 +97,20 @@ ReferenceTarget* ILoad::refAt(int32_t index) const {
   return index >= 0 && size_t(index) < table_.size() ? table_[index] : nullptr;
 }
 
-void ILoad::noteClamped(const std::string& what) {
-  for (const std::string& c : clamped_)
+namespace {
+
+void addOnce(std::vector<std::string>& list, const std::string& what) {
+  for (const std::string& c : list)
     if (c == what) return;
-  clamped_.push_back(what);
+  list.push_back(what);
+}
+
+}  // namespace
+
+void ILoad::noteClamped(const std::string& what) {
+  addOnce(clamped_, what);
+}
+
+void ILoad::noteDropped(const std::string& what) {
+  addOnce(dropped_, what);
 }

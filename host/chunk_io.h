@@ -76,6 +76,9 @@ class GEOLUME_HOST_API ILoad {
   // Values the readers brought into range while loading ("Class.parameter", each once).
   void noteClamped(const std::string& what);
   const std::vector<std::string>& clamped() const { return clamped_; }
+  // Data the readers dropped as damaged while the rest loaded ("Class sculpt grid", each once).
+  void noteDropped(const std::string& what);
+  const std::vector<std::string>& dropped() const { return dropped_; }
 
  private:
   struct Open {
@@ -90,4 +93,5 @@ class GEOLUME_HOST_API ILoad {
   std::vector<Open> open_;
   std::vector<ReferenceTarget*> table_;
   std::vector<std::string> clamped_;
+  std::vector<std::string> dropped_;
 };

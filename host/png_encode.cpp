@@ -1,13 +1,15 @@
 // PNG encoder: libpng writes the signature, the header chunks and every chunk's framing and
 // CRC; the image data is filtered and deflated here in parallel bands of whole rows, as pigz
 // does for gzip: each band is an independent raw deflate stream that ends on a sync flush (the
-// last on the final block), the bands joined make one deflate stream, and the zlib header and
+// last on the final block; a libdeflate band gets that end from host/deflate_join.h), the bands
+// joined make one deflate stream, and the zlib header and
 // the Adler-32 of the whole (combined from the bands') wrap it into the IDAT data. A band is
 // about 512 KiB of rows, so even a 1024 x 1024 grey image splits over two threads; the cost in
 // size is one dictionary restart per band. Bands are compressed a group at a time and written
 // before the next group, which bounds the memory held to a group's output.
 #include "host/png_encode.h"
 
+#include <libdeflate.h>
 #include <omp.h>
 #include <png.h>
 #include <zlib.h>
@@ -19,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "host/deflate_join.h"
 #include "host/png_errors.h"
 
 namespace {
@@ -117,21 +120,58 @@ struct EncodeJob {
   uLong total = 1;  // Adler-32 of the whole image data so far
 };
 
+// This thread's libdeflate compressor at level (made on first use, kept for the next band).
+libdeflate_compressor* compressorAt(int level) {
+  struct Held {
+    libdeflate_compressor* c = nullptr;
+    int level = -1;
+    ~Held() { libdeflate_free_compressor(c); }
+  };
+  thread_local Held held;
+  if (!held.c || held.level != level) {
+    libdeflate_free_compressor(held.c);
+    held.c = libdeflate_alloc_compressor(level);
+    held.level = level;
+  }
+  return held.c;
+}
+
+// Compresses a band's filtered rows with libdeflate into out; a band other than the last is
+// made continuable, so the next band's stream follows it.
+bool compressWhole(int level, const std::vector<uint8_t>& lines, bool last,
+                   std::vector<uint8_t>& out) {
+  libdeflate_compressor* c = compressorAt(level);
+  if (!c) return false;
+  out.resize(libdeflate_deflate_compress_bound(c, lines.size()));
+  const size_t n =
+      libdeflate_deflate_compress(c, lines.data(), lines.size(), out.data(), out.size());
+  if (n == 0) return false;
+  out.resize(n);
+  thread_local std::vector<uint8_t> decoded;
+  return last || deflate_join::makeContinuable(out, decoded);
+}
+
 // Deflates band b into slot. Per-thread buffers hold the two rows and the filtered line.
 bool deflateBand(EncodeJob& job, int band, size_t slot) {
   const int y0 = band * job.bandRows;
   const int y1 = std::min(y0 + job.bandRows, job.height);
   const size_t n = job.rowBytes;
   const size_t bpp = static_cast<size_t>(job.li.channels) * (job.li.depth / 8);
-  std::vector<uint8_t> scratch(2 * n), order(2 * n), zeros(n, 0), line(n + 1), trial(n);
-  z_stream zs{};
-  if (deflateInit2(&zs, job.encoding.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    return false;
   const size_t raw = static_cast<size_t>(y1 - y0) * (n + 1);
+  // libdeflate takes the band's filtered rows whole; zlib takes them a row at a time.
+  const bool whole = job.encoding.deflater == PngDeflater::kLibdeflate && job.encoding.level > 0;
+  std::vector<uint8_t> scratch(2 * n), order(2 * n), zeros(n, 0), trial(n);
+  std::vector<uint8_t> lines(whole ? raw : n + 1);
+  z_stream zs{};
+  if (!whole &&
+      deflateInit2(&zs, job.encoding.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return false;
   std::vector<uint8_t>& out = job.out[slot];
-  out.resize(deflateBound(&zs, raw) + 64);
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
+  if (!whole) {
+    out.resize(deflateBound(&zs, raw) + 64);
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+  }
   uLong adler = adler32(0L, Z_NULL, 0);
 
   // A row as PNG orders its samples (RGB for a BGR source), in buffer k of order.
@@ -190,21 +230,28 @@ bool deflateBand(EncodeJob& job, int band, size_t slot) {
         break;
       }
     }
+    uint8_t* line = lines.data() + (whole ? static_cast<size_t>(y - y0) * (n + 1) : 0);
     line[0] = static_cast<uint8_t>(f);
-    filterRow(f, row, prior, n, bpp, line.data() + 1);
-    adler = adler32(adler, line.data(), static_cast<uInt>(n + 1));
-    zs.next_in = line.data();
+    filterRow(f, row, prior, n, bpp, line + 1);
+    prior = row;
+    if (whole) continue;
+    adler = adler32(adler, line, static_cast<uInt>(n + 1));
+    zs.next_in = line;
     zs.avail_in = static_cast<uInt>(n + 1);
     if (deflate(&zs, Z_NO_FLUSH) != Z_OK || zs.avail_in != 0) ok = false;
-    prior = row;
   }
-  if (ok) {
+  if (ok && whole) {
+    adler = libdeflate_adler32(1, lines.data(), raw);
+    ok = compressWhole(job.encoding.level, lines, y1 == job.height, out);
+  } else if (ok) {
     const int flush = y1 == job.height ? Z_FINISH : Z_SYNC_FLUSH;
     const int r = deflate(&zs, flush);
     ok = flush == Z_FINISH ? r == Z_STREAM_END : r == Z_OK;
   }
-  out.resize(out.size() - zs.avail_out);
-  deflateEnd(&zs);
+  if (!whole) {
+    out.resize(out.size() - zs.avail_out);
+    deflateEnd(&zs);
+  }
   job.adler[slot] = adler;
   job.rawLength[slot] = raw;
   return ok;

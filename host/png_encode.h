@@ -19,10 +19,15 @@ enum class PngLayout { kGrey8, kGrey16, kBgr8, kRgb16, kSrgbGrey8, kSrgbRgb8, kS
 // whose bytes have the smallest sum of absolute values, the usual heuristic).
 enum class PngFilters { kNone, kSub, kUp, kPaeth, kAdaptive };
 
+// The deflate implementation: zlib streams a row at a time; libdeflate compresses each band's
+// rows whole (faster at the same level, and smaller).
+enum class PngDeflater { kZlib, kLibdeflate };
+
 struct PngEncoding {
-  int level = 6;  // zlib compression level 0..9
+  int level = 6;  // compression level 0..9 (0 stores the data, always through zlib)
   PngFilters filters = PngFilters::kAdaptive;
   bool linear = false;  // mark the samples as linear (gamma 1.0)
+  PngDeflater deflater = PngDeflater::kLibdeflate;
 };
 
 // Bytes of one row of width pixels in layout.

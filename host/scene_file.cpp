@@ -336,9 +336,10 @@ struct Loader {
 }  // namespace
 
 bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error,
-                        std::vector<std::string>* clamped) {
+                        std::vector<std::string>* clamped, std::vector<std::string>* dropped) {
   if (error) error->clear();
   if (clamped) clamped->clear();
+  if (dropped) dropped->clear();
   if (size < kPreambleBytes + 8 || std::memcmp(data, kMagic, sizeof kMagic) != 0)
     return fail(error, "not a geolume scene file");
   uint32_t version;
@@ -365,14 +366,16 @@ bool loadSceneFromBytes(const uint8_t* data, size_t size, std::string* error,
       theScene().takeNodesFrom(loaded);
       GetCOREInterface()->SetTime(loader.time);
       if (clamped) *clamped = in.clamped();
+      if (dropped) *dropped = in.dropped();
     }
   }
   return ok;
 }
 
-bool loadScene(const std::string& path, std::string* error, std::vector<std::string>* clamped) {
+bool loadScene(const std::string& path, std::string* error, std::vector<std::string>* clamped,
+               std::vector<std::string>* dropped) {
   std::string bytes, reason;
   if (!host::readInputFile(path, kMaxSceneBytes, bytes, reason)) return fail(error, reason);
   return loadSceneFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error,
-                            clamped);
+                            clamped, dropped);
 }

@@ -15,10 +15,11 @@
 GEOLUME_HOST_API bool saveSceneToBytes(std::vector<uint8_t>& out, std::string* error = nullptr);
 // Replaces the current scene (and clears the undo history) only when the whole file loaded.
 // clamped, when given, receives the parameters ("Class.name") whose stored values were brought
-// into their ranges.
+// into their ranges; dropped, the data objects skipped as damaged ("Class painted layers").
 GEOLUME_HOST_API bool loadSceneFromBytes(const uint8_t* data, size_t size,
                                          std::string* error = nullptr,
-                                         std::vector<std::string>* clamped = nullptr);
+                                         std::vector<std::string>* clamped = nullptr,
+                                         std::vector<std::string>* dropped = nullptr);
 // The file bytes around a payload of chunks: what saveSceneToBytes writes around the chunks it
 // makes, and what tools that make payloads of their own (the fuzz targets) wrap them in.
 GEOLUME_HOST_API void sceneFileFromPayload(const uint8_t* payload, size_t size,
@@ -26,4 +27,5 @@ GEOLUME_HOST_API void sceneFileFromPayload(const uint8_t* payload, size_t size,
 
 // Scene files are written by the application from saveSceneToBytes, whole or not at all.
 GEOLUME_HOST_API bool loadScene(const std::string& path, std::string* error = nullptr,
-                                std::vector<std::string>* clamped = nullptr);
+                                std::vector<std::string>* clamped = nullptr,
+                                std::vector<std::string>* dropped = nullptr);

@@ -4,7 +4,11 @@
 
 #include "common/class_ids.h"
 #include "common/scatter_data_api.h"
+#include "host/allocation_note.h"
+#include "host/mesh.h"
 #include "host/node.h"
+#include "scatter/rock_mesh.h"
+#include "scatter/scatter_param_table.h"
 #include "scatter/scatter_progress.h"
 #include "scatter/terrain_scatter.h"
 
@@ -75,7 +79,23 @@ class ScatterData : public ScatterDataInterface {
       }
       return true;
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the scatter's instances");
       s->renderView = nullptr;
+      out.clear();
+      return false;
+    }
+  }
+
+  bool rockMeshes(INode* node, std::vector<Mesh>& out) override {
+    TerrainScatter* s = scatterOfNode(node);
+    if (!s || !s->pblock) return false;
+    try {
+      const int shapes = scatter::rockShapeCount(s->pblock->GetInt(scatter_param::kRockVariety, 0));
+      out.assign(size_t(scatter::kRockClassCount * shapes), Mesh());
+      std::vector<Box3> boxes(out.size());
+      scatter::makeRockMeshes(shapes, out, boxes, 0);
+      return true;
+    } catch (const std::bad_alloc&) {
       out.clear();
       return false;
     }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "host/allocation_note.h"
 #include "host/class_desc.h"
 #include "host/node.h"
 #include "host/triobj.h"
@@ -131,6 +132,7 @@ void TerrainScatter::BuildMesh(TimeValue t) {
     buildScatter(t, mesh, false, ivalid);
   } catch (const std::bad_alloc&) {
     // No room for this build: nothing is shown until the next change.
+    host::noteAllocationFailure("the scatter mesh");
     mesh.clear();
     mesh.invalidateGeometry();
     mesh.invalidateTopology();
@@ -144,6 +146,7 @@ Mesh* TerrainScatter::GetRenderMesh(TimeValue t, INode*, View& view, bool& needD
   try {
     buildScatter(t, *out, true, valid);
   } catch (const std::bad_alloc&) {
+    host::noteAllocationFailure("the scatter's render mesh");
     out->clear();
   }
   renderView = nullptr;

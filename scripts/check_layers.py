@@ -9,7 +9,7 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SOURCE_DIRS = ["solver", "host", "io", "common", "shell", "terrain", "brush", "material", "tools",
-               "scatter", "resources", "app"]
+               "scatter", "resources", "app", "python"]
 PLUGIN = {"common", "shell", "terrain", "brush", "material", "tools", "scatter", "resources"}
 # folder -> folders it may include (besides itself)
 ALLOWED = {
@@ -17,6 +17,8 @@ ALLOWED = {
     "host": set(),
     "io": {"host"},
     "app": {"host", "io", "common"},
+    # the Python module is a host application on the program's session code
+    "python": {"host", "io", "common", "app"},
 }
 # headers of common/ the program may include: declarations only, no plug-in code
 # (bake_sc.h: a header-only shade context of host types, the one a host evaluates maps with
@@ -56,8 +58,8 @@ def main():
                     edges.setdefault(d, {}).setdefault(target, []).append((rel, inc))
                     if d in ALLOWED and target not in ALLOWED[d]:
                         problems.append(f"{rel}: {d}/ may not include {inc}")
-                    elif d == "app" and target == "common" and inc not in APP_COMMON:
-                        problems.append(f"{rel}: the program may not include {inc}")
+                    elif d in ("app", "python") and target == "common" and inc not in APP_COMMON:
+                        problems.append(f"{rel}: a host application may not include {inc}")
                     elif target == "shell":
                         problems.append(f"{rel}: only the module entry includes {inc}")
                     elif d in PLUGIN and target == "app":

@@ -21,7 +21,6 @@
 
 #include <atomic>
 #include <cassert>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -261,16 +260,10 @@ void prefetchStart(const trn::Grid& grid, const trn::DropC& c, int64_t k, Cells&
 }
 
 // The writer of a team of one thread: its droplets run in order and nothing else writes the
-// grid, so no tile needs a lock. A claim is refused only to interleave droplets (see
-// InterleavedDroplets): after `grants` more claims, the next one is refused.
+// grid, so no tile needs a lock and no claim is refused.
 struct OwnCells {
-  int grants = INT_MAX;
   void expect(int, int) {}
-  bool tryClaim(int, int, int, int) {
-    if (grants == 0) return false;
-    --grants;
-    return true;
-  }
+  void claim(int, int, int, int) {}
   void finish() {}
   void add(float* p, float v) { *p += v; }
 };
@@ -327,25 +320,32 @@ class InterleavedDroplets {
   }
   void prefetchNext(int64_t k) { prefetchStart(g_, c_, k, cells_); }
   uint64_t runAlone(trn::DropState& st) {
-    cells_.grants = INT_MAX;
     trn::dropContinue(st, g_, c_, b_, cells_);
     return st.step;
   }
-  // One step of each unfinished droplet in turn: a droplet computes its step and parks with the
-  // step's writes pending (its claim refused), and makes them when its turn comes again.
+  // One step of each unfinished droplet, then the writes of those steps, in turn: the steps'
+  // chains lie side by side, and no droplet's writes are in the way of another's step.
   uint64_t runTogether(int size) {
     uint64_t steps = 0;
-    for (int left = size; left > 0;)
+    trn::StepWrite wr[kGroup];
+    bool inside[kGroup];
+    const uint32_t last = static_cast<uint32_t>(c_.steps);
+    bool first = true;
+    for (int left = last > 0 ? size : 0; left > 0; first = false) {
+      for (int m = 0; m < size; ++m)
+        if (!members_[m].done)
+          inside[m] = trn::dropStep(members_[m], g_, c_, b_, cells_, first, wr[m]);
       for (int m = 0; m < size; ++m) {
         trn::DropState& st = members_[m];
         if (st.done) continue;
-        // A parked droplet's pending claim is granted, the one of its next step refused.
-        cells_.grants = st.pending.kind == trn::StepWriteKind::kNone ? 0 : 1;
-        if (trn::dropContinue(st, g_, c_, b_, cells_)) {
+        trn::writeStep(wr[m], g_, c_, b_, cells_);
+        if (!inside[m] || st.step >= last) {
+          st.done = true;
           steps += st.step;
           --left;
         }
       }
+    }
     return steps;
   }
 

@@ -226,11 +226,131 @@ TRN_HD inline bool writeStep(const StepWrite& wr, const Grid& g, const DropC& c,
   return true;
 }
 
+// One step of droplet d from the heights as they stand: moves d on and counts the step, and puts
+// what the step writes in wr (nothing is written yet). Returns false when the step leaves the
+// interior: wr is then the droplet's last write (its load dropped at the old cell, or kNone when
+// it carries none). `first` marks the first step of a run, whose cells nothing has fetched yet.
+// Reads height unsynchronised.
+template <typename Cells>
+TRN_HD inline bool dropStep(DropState& d, const Grid& g, const DropC& c, const DropBrush& b,
+                            Cells& cells, bool first, StepWrite& wr) {
+  const int n = g.n;
+  const float hs = c.heightScale;
+  const int radius = b.radius;
+  const float edge = static_cast<float>(n - 2);
+
+  // What a step at cell i writes at its end: the flow cell and the brush rows, both ends of
+  // each (a row of the brush may straddle two cache lines). Fetched a whole step ahead, as soon
+  // as the next cell is known, so that the misses overlap the current step's work (host only).
+  const auto prefetchStep = [&](int i) {
+    prefetchForWrite(g.dropFlow + i);
+    for (int oy = -radius; oy <= radius; ++oy) {
+      const ptrdiff_t row = static_cast<ptrdiff_t>(oy) * n;
+      prefetchForWrite(g.height + i + row - radius);
+      prefetchForWrite(g.height + i + row + radius);
+    }
+  };
+  // The height of cell k as the droplet sees it. A writer with seen(height, k) may keep the grid
+  // unchanged while the droplet runs and show the droplet its own changes itself.
+  const auto heightAt = [&](int k) -> float {
+    if constexpr (requires { cells.seen(g.height, k); })
+      return cells.seen(g.height, k);
+    else
+      return g.height[k];
+  };
+
+  // A brush that fits the grid; the four cells the droplet reads lie inside it.
+  assert(radius >= 1 && radius <= kMaxDropRadius && n >= 4);
+  const float px = d.px, py = d.py;
+  assert(px >= 1.0f && py >= 1.0f && px < edge && py < edge);
+  float dx = d.dx, dy = d.dy, sed = d.sed;
+  const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+  const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
+  const int i = ix + iy * n;
+  if (first) {
+    cells.expect(ix, iy);
+    prefetchStep(i);
+  }
+  const float h00 = heightAt(i) * hs, h10 = heightAt(i + 1) * hs;
+  const float h01 = heightAt(i + n) * hs, h11 = heightAt(i + n + 1) * hs;
+  const float gx = (1.0f - fy) * (h10 - h00) + fy * (h11 - h01);
+  const float gy = (1.0f - fx) * (h01 - h00) + fx * (h11 - h10);
+  const float h0 = bilinearCorners(h00, h10, h01, h11, fx, fy);
+
+  dx = c.dropInertia * dx - gx * (1.0f - c.dropInertia);
+  dy = c.dropInertia * dy - gy * (1.0f - c.dropInertia);
+  float len = sqrtf(dx * dx + dy * dy);
+  if (len < 1e-7f) {
+    // Flat ground: a random direction from the droplet's own state.
+    d.s = pcgStep(d.s);
+    const float angle = pcgUnit(d.s) * 6.2831855f;
+    dx = cosf(angle);
+    dy = sinf(angle);
+    len = 1.0f;
+  }
+  dx /= len;
+  dy /= len;
+  d.dx = dx;
+  d.dy = dy;
+  ++d.step;
+  wr.ix = ix;
+  wr.iy = iy;
+  const float qx = px + dx, qy = py + dy;
+  if (!(qx >= 1.0f && qy >= 1.0f && qx < edge && qy < edge)) {
+    // Leaving the interior (or a position that is no number, from heights that are none): the
+    // droplet drops its whole load at the old cell.
+    wr.kind = sed != 0.0f ? StepWriteKind::kLeave : StepWriteKind::kNone;
+    wr.amount = sed;
+    return false;
+  }
+
+  const int jx = static_cast<int>(qx), jy = static_cast<int>(qy);
+  const float gxf = qx - static_cast<float>(jx), gyf = qy - static_cast<float>(jy);
+  const int j = jx + jy * n;
+  cells.expect(jx, jy);
+  prefetchStep(j);
+  const float h1 = bilinearCorners(heightAt(j) * hs, heightAt(j + 1) * hs, heightAt(j + n) * hs,
+                                   heightAt(j + n + 1) * hs, gxf, gyf);
+  const float delta = h1 - h0;
+
+  const float v = d.v, w = d.w;
+  const float cap = maxf(-delta * v * w * c.dropCapacity, c.minCapacity);
+  // What this step writes is decided first; all of it goes out under one claim.
+  float deposit = 0.0f, erode = 0.0f;
+  if (sed > cap || delta > 0.0f) {
+    const float amount = delta > 0.0f ? minf(delta, sed) : (sed - cap) * c.dropDeposit;
+    sed -= amount;
+    deposit = amount;
+  } else if (radius + 2 < ix && ix < n - radius - 3 && radius + 2 < iy && iy < n - radius - 3) {
+    const float amount = minf((cap - sed) * c.dropErode, -delta);
+    erode = amount;
+    sed += amount;
+  }
+  d.v = sqrtf(maxf(0.0f, v * v - delta * c.dropGravity));
+  d.w = w * (1.0f - c.dropEvaporation);
+  d.sed = sed;
+
+  wr.water = d.w;
+  if (deposit != 0.0f) {
+    wr.kind = StepWriteKind::kDeposit;
+    wr.fx = fx;
+    wr.fy = fy;
+    wr.amount = deposit;
+  } else if (erode != 0.0f && b.sum > 0.0f) {
+    wr.kind = StepWriteKind::kErode;
+    wr.amount = erode;
+  } else {
+    wr.kind = StepWriteKind::kWaterOnly;
+  }
+  d.px = qx;
+  d.py = qy;
+  return true;
+}
+
 // Runs droplet st writing through `cells`, with the brush made by makeDropBrush for this grid
 // and c, until it ends (true, st.done, st.step the steps taken) or the writer refuses a claim
 // (false: st is parked after the step whose writes wait in st.pending, and a later call makes
-// them and goes on). A writer that never refuses runs the droplet in one call. Reads height
-// unsynchronised, as the droplet reaches each step.
+// them and goes on). A writer that never refuses runs the droplet in one call.
 template <typename Cells>
 TRN_HD inline bool dropContinue(DropState& st, const Grid& g, const DropC& c, const DropBrush& b,
                                 Cells& cells) {
@@ -244,144 +364,22 @@ TRN_HD inline bool dropContinue(DropState& st, const Grid& g, const DropC& c, co
       return true;
     }
   }
-  const int n = g.n;
-  const float hs = c.heightScale;
-  const int radius = b.radius;
-
-  float px = st.px, py = st.py;
-  uint32_t s = st.s;
-  float dx = st.dx, dy = st.dy, v = st.v, w = st.w, sed = st.sed;
-  const float edge = static_cast<float>(n - 2);
-  const uint32_t first = st.step;
-
-  // What a step at cell i writes at its end: the flow cell and the brush rows, both ends of
-  // each (a row of the brush may straddle two cache lines). Fetched a whole step ahead, as soon
-  // as the next cell is known, so that the misses overlap the current step's work (host only).
-  const auto prefetchStep = [&](int i) {
-    prefetchForWrite(g.dropFlow + i);
-    for (int oy = -radius; oy <= radius; ++oy) {
-      const ptrdiff_t row = static_cast<ptrdiff_t>(oy) * n;
-      prefetchForWrite(g.height + i + row - radius);
-      prefetchForWrite(g.height + i + row + radius);
-    }
-  };
-
-  // The height of cell k as the droplet sees it. A writer with seen(height, k) may keep the grid
-  // unchanged while the droplet runs and show the droplet its own changes itself.
-  const auto heightAt = [&](int k) -> float {
-    if constexpr (requires { cells.seen(g.height, k); })
-      return cells.seen(g.height, k);
-    else
-      return g.height[k];
-  };
-  // Parks the droplet after its step `next - 1`, whose writes wr could not be made yet.
-  const auto park = [&](const StepWrite& wr, uint32_t next) {
-    st.px = px;
-    st.py = py;
-    st.s = s;
-    st.dx = dx;
-    st.dy = dy;
-    st.v = v;
-    st.w = w;
-    st.sed = sed;
-    st.step = next;
-    st.pending = wr;
-    return false;
-  };
-
-  // A brush that fits the grid; the four cells the droplet reads lie inside it.
-  assert(radius >= 1 && radius <= kMaxDropRadius && n >= 4);
-  uint32_t step = first;
-  for (; step < static_cast<uint32_t>(c.steps); ++step) {
-    assert(px >= 1.0f && py >= 1.0f && px < edge && py < edge);
-    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-    const float fx = px - static_cast<float>(ix), fy = py - static_cast<float>(iy);
-    const int i = ix + iy * n;
-    if (step == first) {
-      cells.expect(ix, iy);
-      prefetchStep(i);
-    }
-    const float h00 = heightAt(i) * hs, h10 = heightAt(i + 1) * hs;
-    const float h01 = heightAt(i + n) * hs, h11 = heightAt(i + n + 1) * hs;
-    const float gx = (1.0f - fy) * (h10 - h00) + fy * (h11 - h01);
-    const float gy = (1.0f - fx) * (h01 - h00) + fx * (h11 - h10);
-    const float h0 = bilinearCorners(h00, h10, h01, h11, fx, fy);
-
-    dx = c.dropInertia * dx - gx * (1.0f - c.dropInertia);
-    dy = c.dropInertia * dy - gy * (1.0f - c.dropInertia);
-    float len = sqrtf(dx * dx + dy * dy);
-    if (len < 1e-7f) {
-      // Flat ground: a random direction from the droplet's own state.
-      s = pcgStep(s);
-      const float angle = pcgUnit(s) * 6.2831855f;
-      dx = cosf(angle);
-      dy = sinf(angle);
-      len = 1.0f;
-    }
-    dx /= len;
-    dy /= len;
-    const float qx = px + dx, qy = py + dy;
-    if (!(qx >= 1.0f && qy >= 1.0f && qx < edge && qy < edge)) {
-      // Leaving the interior (or a position that is no number, from heights that are none): the
-      // droplet drops its whole load at the old cell.
-      ++step;
-      if (sed != 0.0f) {
-        StepWrite wr;
-        wr.kind = StepWriteKind::kLeave;
-        wr.ix = ix;
-        wr.iy = iy;
-        wr.amount = sed;
-        if (!writeStep(wr, g, c, b, cells)) return park(wr, step);
-      }
-      break;
-    }
-
-    const int jx = static_cast<int>(qx), jy = static_cast<int>(qy);
-    const float gxf = qx - static_cast<float>(jx), gyf = qy - static_cast<float>(jy);
-    const int j = jx + jy * n;
-    cells.expect(jx, jy);
-    prefetchStep(j);
-    const float h1 = bilinearCorners(heightAt(j) * hs, heightAt(j + 1) * hs, heightAt(j + n) * hs,
-                                     heightAt(j + n + 1) * hs, gxf, gyf);
-    const float delta = h1 - h0;
-
-    const float cap = maxf(-delta * v * w * c.dropCapacity, c.minCapacity);
-    // What this step writes is decided first; all of it goes out under one claim.
-    float deposit = 0.0f, erode = 0.0f;
-    if (sed > cap || delta > 0.0f) {
-      const float amount = delta > 0.0f ? minf(delta, sed) : (sed - cap) * c.dropDeposit;
-      sed -= amount;
-      deposit = amount;
-    } else if (radius + 2 < ix && ix < n - radius - 3 && radius + 2 < iy && iy < n - radius - 3) {
-      const float amount = minf((cap - sed) * c.dropErode, -delta);
-      erode = amount;
-      sed += amount;
-    }
-    v = sqrtf(maxf(0.0f, v * v - delta * c.dropGravity));
-    w *= 1.0f - c.dropEvaporation;
-
+  DropState d = st;
+  const uint32_t first = d.step;
+  while (d.step < static_cast<uint32_t>(c.steps)) {
     StepWrite wr;
-    wr.ix = ix;
-    wr.iy = iy;
-    wr.water = w;
-    if (deposit != 0.0f) {
-      wr.kind = StepWriteKind::kDeposit;
-      wr.fx = fx;
-      wr.fy = fy;
-      wr.amount = deposit;
-    } else if (erode != 0.0f && b.sum > 0.0f) {
-      wr.kind = StepWriteKind::kErode;
-      wr.amount = erode;
-    } else {
-      wr.kind = StepWriteKind::kWaterOnly;
+    const bool inside = dropStep(d, g, c, b, cells, d.step == first, wr);
+    if (!writeStep(wr, g, c, b, cells)) {
+      // Parked after this step, its writes pending.
+      d.pending = wr;
+      st = d;
+      return false;
     }
-    px = qx;
-    py = qy;
-    if (!writeStep(wr, g, c, b, cells)) return park(wr, step + 1);
+    if (!inside) break;
   }
   cells.finish();
-  st.step = step;
-  st.done = true;
+  d.done = true;
+  st = d;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "common/class_ids.h"
 #include "common/module_handle.h"
 #include "common/render_depth.h"
+#include "host/allocation_note.h"
 #include "host/class_directory.h"
 #include "host/core.h"
 #include "host/triobj.h"
@@ -62,6 +63,7 @@ Object* renderTimeTriObject(GeomObject& obj, TimeValue t, const Class_ID& type, 
     tri->mesh = *mesh;
     return tri.release();
   } catch (const std::bad_alloc&) {
+    host::noteAllocationFailure("the copy of a render mesh");
     return nullptr;
   }
 }

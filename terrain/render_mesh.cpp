@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "host/allocation_note.h"
 #include "host/node.h"
 #include "host/texmap.h"
 #include "solver/sample.h"
@@ -48,6 +49,7 @@ Mesh* TerrainObject::GetRenderMesh(TimeValue t, INode* inode, View& view, bool& 
     }
   } catch (const std::bad_alloc&) {
     // A render grid that does not fit renders the viewport mesh.
+    host::noteAllocationFailure("the terrain's render-detail grid and mesh");
   }
   needDelete = false;
   return viewport;

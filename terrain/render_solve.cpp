@@ -3,6 +3,7 @@
 // solve; its masks and height range are derived on every call. The river samples stay in the
 // coarse grid's coordinates, as the coarse stages carve them. When the held viewport result
 // was solved from the same coarse settings, only the refinement runs, starting from it.
+#include "host/allocation_note.h"
 #include "solver/solve.h"
 #include "solver/solve_key.h"
 #include "terrain/render_resolution.h"
@@ -22,6 +23,8 @@ bool TerrainObject::renderSolve(TimeValue t, int asked) {
   if (key != renderKey || renderResult.resolution != settings.renderResolution) {
     solveRefined(settings, renderResult);
     renderKey = key;
+    if (renderResult.resolution == 0)
+      host::noteAllocationFailure("the render-detail solve's grids");
   }
   deriveMaskGrids(renderResult, settings.size, renderMasks);
   renderLowestZ = renderMasks.lowestZ;

@@ -2,11 +2,13 @@
 // interfaces while the plug-in is loaded. It offers no script functions; host applications call
 // its operations directly.
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "common/material_output.h"
 #include "common/param_effects.h"
 #include "common/terrain_data_api.h"
+#include "host/allocation_note.h"
 #include "host/texmap.h"
 #include "solver/gpu/gpu_probe.h"
 #include "solver/solve.h"
@@ -17,7 +19,8 @@
 
 namespace {
 
-void describe(const SolveSettings& s, const SolveResult& r, TerrainSolveFields& out) {
+void describe(const SolveSettings& s, const SolveResult& r, const MaskGrids& m,
+              TerrainSolveFields& out) {
   out.resolution = r.resolution;
   out.device.assign(r.device, strnlen(r.device, sizeof r.device));
   out.onGpu = r.onGpu;
@@ -29,6 +32,12 @@ void describe(const SolveSettings& s, const SolveResult& r, TerrainSolveFields& 
   out.heightChange = r.heightChange.data();
   out.riverMask = r.riverMask.data();
   out.dropFlow = r.dropFlow.data();
+  out.wetness = m.wetness.data();
+  out.deposition = m.deposition.data();
+  out.flow = m.flow.data();
+  out.cavity = m.cavity.data();
+  out.ridges = m.ridges.data();
+  out.talus = m.talus.data();
 }
 
 class TerrainData : public TerrainDataInterface {
@@ -42,26 +51,11 @@ class TerrainData : public TerrainDataInterface {
   FPValue invoke(int, const std::vector<FPValue>&) override { return {}; }
 
   bool solveFields(INode* node, int renderResolution, TerrainSolveFields& out) override {
-    TerrainObject* t = terrainOfNode(node);
-    if (!t) return false;
-    try {
-      t->UpdateMesh(0);
-      if (t->viewResult.resolution == 0) return false;
-      if (renderResolution <= 0) {
-        describe(t->lastSettings, t->viewResult, out);
-        return true;
-      }
-      refinedSettings_ = t->lastSettings;
-      refinedSettings_.renderResolution = renderResolution;
-      refined_ = SolveResult();
-      t->solveRefined(refinedSettings_, refined_);
-      if (refined_.resolution == 0) return false;
-      describe(refinedSettings_, refined_, out);
-      return true;
-    } catch (const std::bad_alloc&) {
-      refined_ = SolveResult();
-      return false;
-    }
+    return solve(node, renderResolution, false, out);
+  }
+
+  bool solveHeld(INode* node, int renderResolution, TerrainSolveFields& out) override {
+    return solve(node, renderResolution, true, out);
   }
 
   bool sampleMasks(INode* node, float u, float v, TerrainMaskValues& out) override {
@@ -70,6 +64,7 @@ class TerrainData : public TerrainDataInterface {
     try {
       t->UpdateMesh(0);
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the terrain's viewport grids and mesh");
       return false;
     }
     MaskSample s;
@@ -153,10 +148,47 @@ class TerrainData : public TerrainDataInterface {
   }
 
  private:
+  // A refined solve: its settings, result and masks.
+  struct Refined {
+    SolveSettings settings;
+    SolveResult result;
+    MaskGrids masks;
+  };
+
+  bool solve(INode* node, int renderResolution, bool hold, TerrainSolveFields& out) {
+    TerrainObject* t = terrainOfNode(node);
+    if (!t) return false;
+    try {
+      t->UpdateMesh(0);
+      if (t->viewResult.resolution == 0) return false;
+      if (renderResolution <= 0) {
+        describe(t->lastSettings, t->viewResult, t->viewMasks, out);
+        if (hold) out.owner = t->holdViewResult();
+        return true;
+      }
+      // Held, a refined solve belongs to its owners alone; else it is kept until the next call.
+      refined_.reset();
+      auto refined = std::make_shared<Refined>();
+      refined->settings = t->lastSettings;
+      refined->settings.renderResolution = renderResolution;
+      t->solveRefined(refined->settings, refined->result);
+      if (refined->result.resolution == 0) return false;
+      deriveMaskGrids(refined->result, refined->settings.size, refined->masks);
+      describe(refined->settings, refined->result, refined->masks, out);
+      if (hold)
+        out.owner = std::move(refined);
+      else
+        refined_ = std::move(refined);
+      return true;
+    } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the render-detail solve");
+      refined_.reset();
+      return false;
+    }
+  }
+
   SolveProgress progress_;
-  // The last refined solve, kept for the caller until the next call.
-  SolveSettings refinedSettings_;
-  SolveResult refined_;
+  std::shared_ptr<Refined> refined_;
 };
 
 TerrainData& terrainData() {

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "common/trace_log.h"
+#include "host/allocation_note.h"
 #include "host/class_desc.h"
 #include "host/core.h"
 #include "host/node.h"
@@ -31,18 +32,21 @@ using namespace terrain_param;
 
 namespace {
 
-constexpr const ParamRow<TerrainEffect>* paramNamed(std::string_view name) {
-  for (const ParamRow<TerrainEffect>& p : kParams)
-    if (name == p.name) return &p;
-  return nullptr;
+// The index in kParams of the parameter name, -1 for none. An index, not a pointer: GCC's
+// undefined-behaviour sanitizer makes a pointer's comparison with null no constant expression.
+constexpr int paramIndexNamed(std::string_view name) {
+  for (size_t i = 0; i < std::size(kParams); ++i)
+    if (name == kParams[i].name) return int(i);
+  return -1;
 }
 
 // A settings field and the parameter that fills it agree in type, default, range and whether the
 // value is a choice from a list, so a record built from any parameter block clamps unchanged.
 template <class T>
 constexpr bool fieldMatchesParameter(const trn::SolveField<T>& row) {
-  const ParamRow<TerrainEffect>* p = paramNamed(row.name);
-  if (!p) return false;
+  const int i = paramIndexNamed(row.name);
+  if (i < 0) return false;
+  const ParamRow<TerrainEffect>* p = &kParams[i];
   const ParamType type = std::is_same_v<T, float>  ? ParamType::kFloat
                          : std::is_same_v<T, bool> ? ParamType::kBool
                                                    : ParamType::kInt;
@@ -57,8 +61,8 @@ constexpr auto kSettingParams = [] {
   std::array<ParamId, trn::kSolveFieldCount> ids{};
   int k = 0;
   trn::forEachSolveField([&](const auto& row) {
-    const ParamRow<TerrainEffect>* p = paramNamed(row.name);
-    ids[k++] = row.source == trn::SolveSource::kParameter && p ? p->id : ParamId(-1);
+    const int i = paramIndexNamed(row.name);
+    ids[k++] = row.source == trn::SolveSource::kParameter && i >= 0 ? kParams[i].id : ParamId(-1);
   });
   return ids;
 }();
@@ -81,6 +85,7 @@ TerrainObject::TerrainObject() {
 }
 
 TerrainObject::~TerrainObject() {
+  handOverViewResult();
   forgetMaterialRefresh(this);
   forgetEditedTerrain(this);
   forgetBrushTarget(this);
@@ -229,6 +234,8 @@ void TerrainObject::BuildMesh(TimeValue t) {
   try {
     rebuild(t);
   } catch (const std::bad_alloc&) {
+    host::noteAllocationFailure("the terrain's viewport grids and mesh");
+    handOverViewResult();
     viewResult = SolveResult();
     viewMasks = MaskGrids();
     mesh.clear();
@@ -279,9 +286,12 @@ void TerrainObject::rebuild(TimeValue t) {
 
   const uint64_t key = solveKey(settings) ^ uint64_t(settings.useGPU ? 1 : 0);
   if (key != viewKey || viewResult.resolution != settings.resolution) {
+    handOverViewResult();
     solveWithFallback(settings, viewResult);
     viewKey = key;
     ++viewSolveCount;
+    // The solver gives an empty result (it does not throw) when its arrays do not fit.
+    if (viewResult.resolution == 0) host::noteAllocationFailure("the viewport solve's grids");
   }
 
   lastSettings = settings;
@@ -343,6 +353,26 @@ void TerrainObject::setDeterministic(bool on) {
 void TerrainObject::notifyEdit() {
   InvalidateMesh();
   NotifyDependents(Interval::Forever(), kPartAll, RefMessage::kChange);
+}
+
+std::shared_ptr<const void> TerrainObject::holdViewResult() {
+  std::shared_ptr<ViewHolding> held = viewHolder.lock();
+  if (!held) {
+    held = std::make_shared<ViewHolding>();
+    viewHolder = held;
+  }
+  return held;
+}
+
+void TerrainObject::handOverViewResult() {
+  // Moving a vector keeps its storage, so the arrays handed out stay where they are.
+  if (std::shared_ptr<ViewHolding> held = viewHolder.lock()) {
+    held->result = std::move(viewResult);
+    held->masks = std::move(viewMasks);
+    viewResult = SolveResult();
+    viewMasks = MaskGrids();
+  }
+  viewHolder.reset();
 }
 
 TerrainQuery TerrainObject::query() const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,17 @@ class TerrainObject : public SimpleObject2 {
   // What the mask queries read.
   TerrainQuery query() const;
 
+  // An owner of the arrays of viewResult and viewMasks as they are now, for host applications
+  // that keep them (the Python module's arrays): while any owner lives, the next solve or the
+  // terrain's deletion hands the arrays over to it (handOverViewResult) instead of overwriting or
+  // freeing them. A rebuild without a new solve derives the same mask values in place.
+  std::shared_ptr<const void> holdViewResult();
+  void handOverViewResult();
+  struct ViewHolding {
+    SolveResult result;
+    MaskGrids masks;
+  };
+
   // Hand edits (brush dabs, their undo and redo, the clear buttons, load, paint resampling) go
   // through these, which own the rules of a change: the revision that keys the next solve or
   // material refresh, the painted region the material redraws, and, with notify, the cached mesh
@@ -184,6 +196,7 @@ class TerrainObject : public SimpleObject2 {
   int32_t paintRevision = 0;
   uint64_t refreshKey = 0;                // paintRevision << 40 XOR viewKey of the last rebuild
   SolveResult viewResult;                 // published
+  std::weak_ptr<ViewHolding> viewHolder;  // the owner holdViewResult gave out
   SolveSettings lastSettings;             // published; with the river samples
   uint64_t viewKey = 0;                   // solveKey XOR useGPU of viewResult
   int32_t riverSampleCount = 0;           // published

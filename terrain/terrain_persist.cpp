@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "host/allocation_note.h"
 #include "host/chunk_io.h"
 #include "terrain/terrain_object.h"
 
@@ -29,11 +30,16 @@ bool paintNeedsSaving(const std::vector<uint8_t>& texels) {
   return std::any_of(texels.begin(), texels.end(), [](uint8_t b) { return b != 0; });
 }
 
+// What a damaged chunk loses, as the load's warning names it.
+constexpr const char* kSculptLost = "OrvashelTerrain sculpt grid (a damaged chunk)";
+constexpr const char* kPaintLost = "OrvashelTerrain painted layers (a damaged chunk)";
+
 void loadSculpt(TerrainObject& t, ILoad* in) {
   t.sculptGrid.assign(kSculptCells, 0.0f);
-  if (in->CurChunkLength() != kSculptBytes) return;
-  if (in->Read(t.sculptGrid.data(), kSculptBytes) != IOResult::kOk) {
+  if (in->CurChunkLength() != kSculptBytes ||
+      in->Read(t.sculptGrid.data(), kSculptBytes) != IOResult::kOk) {
     t.sculptGrid.assign(kSculptCells, 0.0f);
+    in->noteDropped(kSculptLost);
     return;
   }
   // A damaged or hand-made chunk may hold any bits: the solve takes only finite offsets.
@@ -41,26 +47,40 @@ void loadSculpt(TerrainObject& t, ILoad* in) {
 }
 
 void loadOldPaint(TerrainObject& t, ILoad* in) {
-  if (in->CurChunkLength() != kOldPaintBytes) return;
-  std::vector<uint8_t> old(kOldPaintBytes);
-  if (in->Read(old.data(), old.size()) != IOResult::kOk) return;
+  std::vector<uint8_t> old;
+  if (in->CurChunkLength() == kOldPaintBytes) old.resize(kOldPaintBytes);
+  if (old.empty() || in->Read(old.data(), old.size()) != IOResult::kOk) {
+    in->noteDropped(kPaintLost);
+    return;
+  }
   t.paintTexels.assign(size_t(1024) * 1024 * kPaintBytesPerTexel, 0);
   t.paintResolution = 1024;
   for (size_t i = 0; i < size_t(1024) * 1024; ++i)
     std::memcpy(&t.paintTexels[i * kPaintBytesPerTexel], &old[i * 4], 4);
 }
 
-void loadPaint(TerrainObject& t, ILoad* in) {
-  int32_t r = 0, bytesPerTexel = 0;
+// The texels of a paint chunk, empty when its header or length is damaged.
+std::vector<uint8_t> readPaint(ILoad* in, int32_t& r) {
+  int32_t bytesPerTexel = 0;
   if (in->CurChunkLength() < 8 || in->ReadValue(r) != IOResult::kOk ||
       in->ReadValue(bytesPerTexel) != IOResult::kOk)
-    return;
+    return {};
   if (r < kMinPaintResolution || r > kMaxPaintResolution || bytesPerTexel != kPaintBytesPerTexel)
-    return;
+    return {};
   const uint64_t texelBytes = uint64_t(r) * uint64_t(r) * kPaintBytesPerTexel;
-  if (in->CurChunkLength() != texelBytes + 8) return;
+  if (in->CurChunkLength() != texelBytes + 8) return {};
   std::vector<uint8_t> texels(texelBytes, 0);
-  if (in->Read(texels.data(), texels.size()) != IOResult::kOk) return;
+  if (in->Read(texels.data(), texels.size()) != IOResult::kOk) return {};
+  return texels;
+}
+
+void loadPaint(TerrainObject& t, ILoad* in) {
+  int32_t r = 0;
+  std::vector<uint8_t> texels = readPaint(in, r);
+  if (texels.empty()) {
+    in->noteDropped(kPaintLost);
+    return;
+  }
   t.paintTexels = std::move(texels);
   t.paintResolution = r;
 }
@@ -102,6 +122,7 @@ IOResult TerrainObject::Load(ILoad* iload) {
           break;
       }
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("a sculpt or paint grid of the scene");
     }
     iload->CloseChunk();
   }

@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "host/allocation_note.h"
 #include "host/bitmap.h"
 #include "io/colour_encoding.h"
 #include "material/terrain_map.h"
@@ -45,6 +46,7 @@ bool bake(TerrainMap& map, int resolution, const std::string& file, TimeValue t)
     strip.resize(static_cast<size_t>(rows) * static_cast<size_t>(s));
     colourRows.resize(static_cast<size_t>(s) * static_cast<size_t>(threads));
   } catch (const std::bad_alloc&) {
+    host::noteAllocationFailure("the bake's rows of pixels");
     return false;
   }
   bool accepted = true;

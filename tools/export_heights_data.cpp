@@ -4,6 +4,7 @@
 #include <new>
 
 #include "common/export_heights_api.h"
+#include "host/allocation_note.h"
 #include "terrain/terrain_object.h"
 #include "tools/height_field.h"
 #include "tools/texture_export.h"
@@ -34,6 +35,7 @@ class ExportHeights : public ExportHeightsInterface {
       highest = field.highest;
       return true;
     } catch (const std::bad_alloc&) {
+      host::noteAllocationFailure("the export's height field");
       return false;
     }
   }

@@ -221,6 +221,22 @@ TEST_F(BrushCli, ScenesRoundTripByteIdenticalAndOlderPaintLoadsAsEightLayers) {
   EXPECT_EQ(texelAt(at("new.scn"), 512, 512, root_), expected);
 }
 
+// A paint chunk whose header is damaged loads without its layers, and the load says so once.
+TEST_F(BrushCli, ADamagedPaintChunkIsLeftOutWithOneWarning) {
+  ok(kQuick + "--save " + q("p.scn") + " paint 3 0.5 0.5 60 1");
+  sceneChunks("damage-paint " + q("p.scn") + " " + q("bad.scn"), root_);
+  const RunResult r = run("--scene " + q("bad.scn") + " --save " + q("again.scn") + " status");
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.err, "geolume: warning: scene '" + at("bad.scn").string() +
+                       "': damaged data was left out: OrvashelTerrain painted layers (a damaged "
+                       "chunk)\n");
+  EXPECT_EQ(ownChunkIds(at("again.scn"), root_), std::vector<std::string>{});
+  // The undamaged scene loads without a word.
+  const RunResult good = run("--scene " + q("p.scn") + " status");
+  EXPECT_EQ(good.code, 0);
+  EXPECT_EQ(good.err, "");
+}
+
 TEST_F(BrushCli, BadInputIsOneLineAndExitTwo) {
   const char* cases[] = {
       "paint 9 0.5 0.5 10 1",

@@ -164,9 +164,9 @@ print('ok', len(listed))
 // the EXR heights and the dumped grid within one code, and it tilts less than the whole normal.
 // PIL reads the maps.
 TEST_F(EngineExportCli, DetailNormalIsTheReliefTheMeshLacks) {
-  const std::string terrain = kQuick +
-                              "--deterministic --set terrain.exportColor=off "
-                              "--set terrain.exportLayers=off --set terrain.exportMasks=off ";
+  const std::string terrain = kQuick + kHeightOnly +
+                              "--deterministic --set terrain.exportHeight=off "
+                              "--set terrain.exportNormal=on ";
   const path flat = root_ / "flat", relief = root_ / "relief";
   ASSERT_EQ(geolume(terrain + "--set terrain.resolution=1025 export " + flat.string()).code, 0);
   const std::string closeup = terrain + "--set terrain.closeupHeight=6 ";

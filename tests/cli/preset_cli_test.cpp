@@ -1,7 +1,8 @@
 // End to end: geolume --preset NAME. Each preset in presets/ (read here with nlohmann::json, not
-// the program's reader) gives the terrain the solve key and the material the colour of the same
-// values given as --set options; a preset comes before a settings file and the --set options,
-// later ones winning; a name outside [a-z0-9-] or without a file is one error line, exit 2.
+// the program's reader) gives the saved scene (every terrain and material parameter, the river)
+// of the same values given as --set options, and the solve key too; a preset comes before a
+// settings file and the --set options, later ones winning; a name outside [a-z0-9-] or without a
+// file is one error line, exit 2.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -13,13 +14,13 @@ namespace {
 using cli::RunResult;
 using nlohmann::json;
 
-// Small and quick: the presets' own grids and droplet counts stay as they are otherwise.
+// Small and quick: the dunes solve no water erosion.
 const std::string kSmall = "--set terrain.resolution=48 --set terrain.useGPU=off ";
 
 class PresetCli : public cli::TempFolderTest {
  protected:
   RunResult geolume(const std::string& args) {
-    return cli::runGeolume(args, root_, {.env = "OMP_NUM_THREADS=2"});
+    return cli::runGeolume(args, root_, {.env = "OMP_NUM_THREADS=2", .cwd = root_});
   }
   json runJson(const std::string& args) {
     const RunResult r = geolume(args);
@@ -50,36 +51,43 @@ TEST_F(PresetCli, EachPresetIsItsValuesAsSetOptions) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"alpine", "canyon-mesa", "desert-dunes",
                                              "river-valley", "rolling-hills", "volcano"}));
+  ASSERT_EQ(geolume("--save default.scene material").code, 0);
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     const json preset = json::parse(cli::readText(GEOLUME_SOURCE_DIR "/presets/" + name + ".json"));
     std::string river;
     if (preset.contains("scene"))
       river = "--river \"" + preset["scene"]["river"].get<std::string>() + "\" ";
-    const std::string terrain = setsOf(preset, "terrain") + river;
-    const json byName = runJson("--preset " + name + " " + kSmall + "status --json");
-    const json bySets = runJson(terrain + kSmall + "status --json");
-    EXPECT_EQ(byName["solveKey"], bySets["solveKey"]);
-    EXPECT_EQ(byName["riverSamples"], bySets["riverSamples"]);
-    EXPECT_EQ(byName["riverSamples"], river.empty() ? 0 : 257);
-    const json shadeByName = runJson("--preset " + name + " " + kSmall + "shade 0.3 0.6");
-    const json shadeBySets =
-        runJson(terrain + setsOf(preset, "material") + kSmall + "shade 0.3 0.6");
-    EXPECT_EQ(shadeByName, shadeBySets);
+    // The saved scenes hold every terrain and material parameter and the river: made without a
+    // solve, they must be the same bytes.
+    ASSERT_EQ(geolume("--preset " + name + " --save preset.scene material").code, 0);
+    ASSERT_EQ(geolume(setsOf(preset, "terrain") + setsOf(preset, "material") + river +
+                      "--save sets.scene material")
+                  .code,
+              0);
+    EXPECT_TRUE(cli::readText(root_ / "preset.scene") == cli::readText(root_ / "sets.scene"));
+    EXPECT_FALSE(cli::readText(root_ / "preset.scene") == cli::readText(root_ / "default.scene"));
   }
+  // A preset's values reach the solve: the solve key is that of the same values as --set.
+  const json preset = json::parse(cli::readText(GEOLUME_SOURCE_DIR "/presets/desert-dunes.json"));
+  const json byName = runJson("--preset desert-dunes " + kSmall + "status --json");
+  const json bySets = runJson(setsOf(preset, "terrain") + kSmall + "status --json");
+  EXPECT_EQ(byName["solveKey"], bySets["solveKey"]);
+  EXPECT_NE(byName["solveKey"], runJson(kSmall + "status --json")["solveKey"]);
 }
 
 TEST_F(PresetCli, SettingsFileAndSetOptionsComeAfterThePreset) {
   std::ofstream(root_ / "mine.json") << R"({"terrain": {"height": 123, "seed": 9}})";
-  const json layered = runJson("--preset alpine --settings " + (root_ / "mine.json").string() +
-                               " --set terrain.seed=11 " + kSmall + "status --json");
+  ASSERT_EQ(geolume("--preset alpine --settings mine.json --set terrain.seed=11 --save "
+                    "layered.scene material")
+                .code,
+            0);
   const json preset = json::parse(cli::readText(GEOLUME_SOURCE_DIR "/presets/alpine.json"));
-  const json direct =
-      runJson(setsOf(preset, "terrain") + "--set terrain.height=123 --set terrain.seed=11 " +
-              kSmall + "status --json");
-  EXPECT_EQ(layered["solveKey"], direct["solveKey"]);
-  const json plain = runJson(kSmall + "status --json");
-  EXPECT_NE(layered["solveKey"], plain["solveKey"]);
+  ASSERT_EQ(geolume(setsOf(preset, "terrain") + setsOf(preset, "material") +
+                    "--set terrain.height=123 --set terrain.seed=11 --save direct.scene material")
+                .code,
+            0);
+  EXPECT_TRUE(cli::readText(root_ / "layered.scene") == cli::readText(root_ / "direct.scene"));
 }
 
 TEST_F(PresetCli, NamesOutsideLettersDigitsAndDashesOrWithoutAFileAreRefused) {

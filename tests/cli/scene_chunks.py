@@ -12,6 +12,7 @@ own chunks are 0x5100 (sculpt grid), 0x5102 (painted layers) and, in older scene
   scene_chunks.py texel SCENE X Y         JSON: {"resolution", "bytes": [8 weights]}, or null
   scene_chunks.py payloads SCENE OUTDIR   writes OUTDIR/<id>.bin for each own chunk
   scene_chunks.py to-old-paint SCENE OUT  rewrites 0x5102 (R = 1024) as the older 0x5101
+  scene_chunks.py damage-paint SCENE OUT  writes 0x5102 with a damaged header (7 bytes a texel)
   scene_chunks.py targets SCENE           JSON: every saved target in table order, nodes as
                                           {"node", "object", "mtl"}, others as {"class" [super,
                                           a, b], "name", "refs", "own" {"0xID": hex payload}}
@@ -83,6 +84,15 @@ def terrain_entry(top):
         if kind == TERRAIN_CLASS:
             return links, entries, i
     raise ValueError("the scene holds no terrain")
+
+
+def write_own(path, version, top, own):
+    """Writes the scene with the terrain's own chunks replaced by own."""
+    links, entries, i = terrain_entry(top)
+    sub = [[cid, pack(own) if cid == 0x0024 else p] for cid, p in chunks(entries[i][1])]
+    entries[i][1] = pack(sub)
+    links[1] = pack(entries)
+    write_scene(path, version, top)
 
 
 def own_chunks(top):
@@ -157,11 +167,12 @@ def main(argv):
         for b in range(4):
             old[b::4] = texels[b::8]
         own = [[0x5101, bytes(old)] if cid == 0x5102 else [cid, p] for cid, p in own]
-        links, entries, i = terrain_entry(top)
-        sub = [[cid, pack(own) if cid == 0x0024 else p] for cid, p in chunks(entries[i][1])]
-        entries[i][1] = pack(sub)
-        links[1] = pack(entries)
-        write_scene(argv[3], version, top)
+        write_own(argv[3], version, top, own)
+    elif command == "damage-paint":
+        paint = bytearray(by_id[0x5102])
+        struct.pack_into("<i", paint, 4, 7)  # bytes per texel: the header no longer fits
+        own = [[cid, bytes(paint) if cid == 0x5102 else p] for cid, p in own]
+        write_own(argv[3], version, top, own)
     else:
         raise ValueError("unknown command " + command)
     return 0

@@ -81,6 +81,38 @@ TEST_F(ViewportCli, BadStampsAreOneErrorLine) {
   }
 }
 
+// viewport --paint refuses the radius and strength values paint refuses, with the same range.
+TEST_F(ViewportCli, StampValuesOutsideTheBrushRangesAreRefusedAsPaintRefusesThem) {
+  const struct {
+    const char* radius;
+    const char* strength;
+    const char* bad;  // which of the two the message names
+  } cases[] = {
+      {"0", "1", "RADIUS '0'"},        {"-5", "1", "RADIUS '-5'"},
+      {"1e30", "1", "RADIUS '1e30'"},  {"60", "-1", "STRENGTH '-1'"},
+      {"60", "1.5", "STRENGTH '1.5'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.radius) + " " + c.strength);
+    const std::string stamp = std::string("5,0.4,0.6,") + c.radius + "," + c.strength;
+    const cli::RunResult viewport =
+        runGeolume(kQuick + "viewport --out v.png --paint " + stamp, root_, {.cwd = root_});
+    const cli::RunResult paint = runGeolume(
+        "--set terrain.resolution=48 paint 5 0.4 0.6 " + std::string(c.radius) + " " + c.strength,
+        root_, {.cwd = root_});
+    for (const cli::RunResult* r : {&viewport, &paint}) {
+      EXPECT_EQ(r->code, 2) << r->err;
+      EXPECT_NE(r->err.find(c.bad), std::string::npos) << r->err;
+      EXPECT_EQ(std::count(r->err.begin(), r->err.end(), '\n'), 1) << r->err;
+    }
+    // The same range in both messages.
+    const size_t v = viewport.err.find("must be"), p = paint.err.find("must be");
+    ASSERT_TRUE(v != std::string::npos && p != std::string::npos);
+    EXPECT_EQ(viewport.err.substr(v), paint.err.substr(p));
+    EXPECT_FALSE(cli::fs::exists(root_ / "v.png"));
+  }
+}
+
 TEST_F(ViewportCli, RolloutsListTheToolsAndAboutRolloutsLast) {
   const cli::RunResult r = runGeolume("rollouts", root_);
   ASSERT_EQ(r.code, 0) << r.err;

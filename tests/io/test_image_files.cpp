@@ -1,9 +1,9 @@
 // The export's file formats byte by byte. PNG files are taken apart here with zlib alone (chunks
 // and their CRCs, the IHDR fields, the inflated and unfiltered rows), independent of libpng and
 // of the writer: 16-bit samples big-endian, BGR buffers stored as RGB, no alpha, no interlace,
-// rows top first, the same pixels whatever the row filter and however many deflate bands the
-// image needs. Raw height files are little-endian without a header, text files end lines in
-// CR LF, and a file that cannot be written leaves nothing behind.
+// rows top first, the same pixels whatever the row filter, the deflate library and however many
+// deflate bands the image needs. Raw height files are little-endian without a header, text files
+// end lines in CR LF, and a file that cannot be written leaves nothing behind.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -133,10 +133,11 @@ TEST_F(ImageFiles, PngLayouts) {
 }
 
 TEST_F(ImageFiles, EveryFilterAndBandCountGivesThePixelsBack) {
-  // 500 x 1200 grey (two deflate bands of 1048 rows) and 300 x 700 BGR, with noise and ramps.
+  // 500 x 1200 grey (two deflate bands of 1048 rows), 300 x 700 BGR and 2000 x 900 BGR (ten
+  // bands of 87 rows), with noise and ramps.
   const struct {
     int width, height, channels;
-  } sizes[] = {{500, 1200, 1}, {300, 700, 3}, {1, 1, 1}};
+  } sizes[] = {{500, 1200, 1}, {300, 700, 3}, {2000, 900, 3}, {1, 1, 1}};
   const PngFilters filters[] = {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp,
                                 PngFilters::kPaeth, PngFilters::kAdaptive};
   for (const auto& s : sizes) {
@@ -149,10 +150,13 @@ TEST_F(ImageFiles, EveryFilterAndBandCountGivesThePixelsBack) {
     std::vector<uint8_t> want = buffer;
     if (s.channels == 3)
       for (size_t i = 0; i < want.size(); i += 3) std::swap(want[i], want[i + 2]);
-    // Every filter at level 1, every kind of level with the adaptive filter.
+    // Every filter at level 1, every kind of level with the adaptive filter, through zlib and
+    // through libdeflate.
     std::vector<PngEncoding> encodings;
-    for (PngFilters f : filters) encodings.push_back({1, f, false});
-    for (int level : {0, 6, 9}) encodings.push_back({level, PngFilters::kAdaptive, false});
+    for (PngDeflater d : {PngDeflater::kZlib, PngDeflater::kLibdeflate}) {
+      for (PngFilters f : filters) encodings.push_back({1, f, false, d});
+      for (int level : {0, 6, 9}) encodings.push_back({level, PngFilters::kAdaptive, false, d});
+    }
     for (const PngEncoding& e : encodings) {
       const fs::path file = root_ / "round.png";
       std::string error;
@@ -160,8 +164,11 @@ TEST_F(ImageFiles, EveryFilterAndBandCountGivesThePixelsBack) {
           writePng(file.string(), s.width, s.height, s.channels, 8, buffer.data(), &error, e))
           << error;
       const DecodedPng d = decodePng(readText(file));
-      ASSERT_EQ(d.error, "") << s.width << " level " << e.level << " filter " << int(e.filters);
-      EXPECT_EQ(d.pixels, want) << s.width << " level " << e.level << " filter " << int(e.filters);
+      const std::string what = std::to_string(s.width) + " level " + std::to_string(e.level) +
+                               " filter " + std::to_string(int(e.filters)) + " deflater " +
+                               std::to_string(int(e.deflater));
+      ASSERT_EQ(d.error, "") << what;
+      EXPECT_EQ(d.pixels, want) << what;
     }
   }
 }

@@ -56,6 +56,14 @@ inline ::testing::AssertionResult sameBits(const float* a, const float* b, size_
   return ::testing::AssertionSuccess();
 }
 
+// An n x n field of f(x, y), index x + y·n.
+inline std::vector<float> fieldOf(int n, float (*f)(int, int)) {
+  std::vector<float> v(static_cast<size_t>(n) * n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) v[x + static_cast<size_t>(y) * n] = f(x, y);
+  return v;
+}
+
 inline double fieldSum(const float* f, size_t count) {
   double s = 0.0;
   for (size_t i = 0; i < count; ++i) s += f[i];

@@ -12,12 +12,7 @@
 
 namespace {
 
-std::vector<float> field(int n, float (*f)(int, int)) {
-  std::vector<float> v(static_cast<size_t>(n) * n);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) v[x + y * n] = f(x, y);
-  return v;
-}
+using trn::testing::fieldOf;
 
 float bumpy(int x, int y) {
   return std::sin(0.7f * x) * 3.0f + std::cos(1.3f * y) * 2.0f + x;
@@ -25,13 +20,13 @@ float bumpy(int x, int y) {
 
 TEST(SampleCubic, ExactAtGridPointsAndLinearOnRamps) {
   const int n = 9;
-  const std::vector<float> b = field(n, bumpy);
+  const std::vector<float> b = fieldOf(n, bumpy);
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x)
       ASSERT_EQ(trn::sampleCubic(b.data(), n, static_cast<float>(x), static_cast<float>(y)),
                 b[x + y * n]);
   // Catmull-Rom reproduces linear data between inner points.
-  const std::vector<float> ramp = field(n, [](int x, int y) { return 2.0f * x - 0.5f * y; });
+  const std::vector<float> ramp = fieldOf(n, [](int x, int y) { return 2.0f * x - 0.5f * y; });
   for (float fx : {1.25f, 3.5f, 6.75f})
     for (float fy : {1.5f, 4.1f})
       EXPECT_NEAR(trn::sampleCubic(ramp.data(), n, fx, fy), 2.0f * fx - 0.5f * fy, 1e-5f);
@@ -44,7 +39,7 @@ TEST(SampleCubic, AnyCoordinateReadsInsideTheGrid) {
   // The field sits inside a guard of NaN: a read outside the grid would show as a NaN result
   // (or as an address-sanitizer report).
   const int n = 9;
-  const std::vector<float> b = field(n, bumpy);
+  const std::vector<float> b = fieldOf(n, bumpy);
   std::vector<float> guarded(3 * b.size(), NAN);
   std::copy(b.begin(), b.end(), guarded.begin() + static_cast<long>(b.size()));
   const float* f = guarded.data() + b.size();
@@ -72,11 +67,11 @@ struct Coarse {
 
 Coarse coarseFields(int n) {
   Coarse c{n,
-           field(n, bumpy),
-           field(n, [](int x, int y) { return 0.1f * ((x * y) % 7); }),
-           field(n, [](int x, int y) { return 0.01f * (x - y); }),
-           field(n, [](int x, int) { return x > 6 ? 1.0f : 0.0f; }),
-           field(n, [](int x, int y) { return (x == 4 && y == 4) ? 9.0f : 0.0f; })};
+           fieldOf(n, bumpy),
+           fieldOf(n, [](int x, int y) { return 0.1f * ((x * y) % 7); }),
+           fieldOf(n, [](int x, int y) { return 0.01f * (x - y); }),
+           fieldOf(n, [](int x, int) { return x > 6 ? 1.0f : 0.0f; }),
+           fieldOf(n, [](int x, int y) { return (x == 4 && y == 4) ? 9.0f : 0.0f; })};
   return c;
 }
 

@@ -3,9 +3,11 @@
 // deferred material refresh and the status line. Small grids with light erosion keep it fast.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "common/class_ids.h"
@@ -742,3 +744,55 @@ TEST(TerrainEdit, EditsRaiseTheirRevisionAndRebuildWhatTheyChange) {
   EXPECT_TRUE(materialRefreshPending(q.t));
   drainTimers();
 }
+
+namespace {
+
+// What a holder of the view arrays sees across what the terrain does next.
+struct HoldingCase {
+  const char* what;
+  bool newSolve;       // the terrain solves again (a seed change)
+  bool deleteTerrain;  // the terrain goes
+};
+
+TEST(TerrainRebuild, HeldViewArraysStayAsTheyWereWhileTheTerrainMovesOn) {
+  const HoldingCase cases[] = {
+      {"rebuild without a new solve", false, false},
+      {"new solve", true, false},
+      {"terrain deleted", false, true},
+  };
+  for (const HoldingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto q = std::make_unique<Quick>();
+    q->t->BuildMesh(0);
+    const float* height = q->t->viewResult.height.data();
+    const float* wetness = q->t->viewMasks.wetness.data();
+    const std::vector<float> heights = q->t->viewResult.height;
+    const std::vector<float> wet = q->t->viewMasks.wetness;
+    std::shared_ptr<const void> held = q->t->holdViewResult();
+    if (c.newSolve) q->t->pblock->SetValue(kSeed, 0, 77);
+    q->t->InvalidateMesh();
+    q->t->BuildMesh(0);
+    if (!c.deleteTerrain) {
+      // Arrays are shared only while the terrain still has the same solve.
+      EXPECT_EQ(q->t->viewResult.height.data() == height, !c.newSolve);
+      EXPECT_EQ(q->t->viewMasks.wetness.data() == wetness, !c.newSolve);
+      EXPECT_EQ(q->t->viewResult.height == heights, !c.newSolve);
+    }
+    if (c.deleteTerrain) q.reset();
+    EXPECT_TRUE(std::equal(heights.begin(), heights.end(), height));
+    EXPECT_TRUE(std::equal(wet.begin(), wet.end(), wetness));
+    held.reset();
+  }
+}
+
+TEST(TerrainRebuild, UnheldViewArraysAreSolvedInPlace) {
+  Quick q;
+  q.t->BuildMesh(0);
+  const float* height = q.t->viewResult.height.data();
+  q.t->holdViewResult().reset();  // an owner that went before the next solve
+  q.t->pblock->SetValue(kSeed, 0, 78);
+  q.t->BuildMesh(0);
+  EXPECT_EQ(q.t->viewResult.height.data(), height);
+}
+
+}  // namespace
