@@ -3,6 +3,7 @@
 #include "app/tools_calls.h"
 
 #include "app/cli_common.h"
+#include "app/export_report.h"
 
 namespace geolume {
 
@@ -13,6 +14,19 @@ FPValue callTools(const std::string& function, const std::vector<FPValue>& args)
   FPValue result = callFunction(*tools, function, args, &error);
   if (!error.empty()) throw CommandError(error);
   return result;
+}
+
+int exportExitCode(const std::string& report) {
+  switch (exportOutcome(report)) {
+    case ExportOutcome::kOk:
+      return kExitOk;
+    case ExportOutcome::kRefused:
+      return kExitBadInput;
+    case ExportOutcome::kCancelled:
+    case ExportOutcome::kWriteFailed:
+      return kExitFailure;
+  }
+  return kExitFailure;
 }
 
 }  // namespace geolume

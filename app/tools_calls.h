@@ -14,4 +14,8 @@ namespace geolume {
 // tools interface or refuses the call.
 FPValue callTools(const std::string& function, const std::vector<FPValue>& args);
 
+// The exit code of an exportTextures report: 2 for "ERROR:", 1 for "CANCELLED after" or a file
+// that could not be written, else 0.
+int exportExitCode(const std::string& report);
+
 }  // namespace geolume

@@ -11,8 +11,8 @@
 #include "solver/parallel_threshold.h"
 #include "solver/pass_sequence.h"
 
-// Clang 14 gives a cloned function's dispatcher a suffixed name, so calls from other files find no
-// definition: clang builds (sanitizer, fuzz) run the baseline code only.
+// Not under clang (the fuzz build): it wants the clones on every declaration and refuses them
+// beside flatten.
 #if defined(__x86_64__) && defined(__GNUC__) && defined(__linux__) && !defined(__clang__)
 #define TRN_CPU_CLONES __attribute__((target_clones("avx2", "default")))
 #else

@@ -34,8 +34,9 @@ TEST_F(MemoryCli, AllocationFailuresAreNamedAndLeaveNoFile) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit a virtual memory limit";
 #endif
-  // 600 MB: a small terrain's status fits (about 300 MB of mappings), these do not.
-  constexpr int kLimitKb = 600000;
+  // 400 MB: a small terrain's status fits (it runs under 150 MB), these do not, and they fail
+  // early (within a few CPU-seconds in all).
+  constexpr int kLimitKb = 400000;
   const std::string small = "--set terrain.resolution=64 --set terrain.droplets=0 ";
   const struct {
     std::string args;
@@ -62,7 +63,8 @@ TEST_F(MemoryCli, AllocationFailuresAreNamedAndLeaveNoFile) {
     EXPECT_EQ(cli::sortedNames(root_), std::vector<std::string>{});
   }
   // The limit itself leaves room for a small terrain.
-  const cli::RunResult fits = limited(kLimitKb, small + "status");
+  // --quiet hides the status line; the JSON form (which holds it) prints all the same.
+  const cli::RunResult fits = limited(kLimitKb, small + "status --json");
   EXPECT_EQ(fits.code, 0) << fits.err;
   EXPECT_NE(fits.out.find("64 x 64 viewport grid"), std::string::npos) << fits.out;
 }

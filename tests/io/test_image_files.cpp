@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <tuple>
 
 #include "io/image_files.h"
 #include "tests/io/io_test.h"
@@ -133,11 +135,11 @@ TEST_F(ImageFiles, PngLayouts) {
 }
 
 TEST_F(ImageFiles, EveryFilterAndBandCountGivesThePixelsBack) {
-  // 500 x 1200 grey (two deflate bands of 1048 rows), 300 x 700 BGR and 2000 x 900 BGR (ten
-  // bands of 87 rows), with noise and ramps.
+  // 500 x 1200 grey (two deflate bands of 1048 rows), 300 x 700 BGR and 1000 x 600 BGR (four
+  // bands of 174 rows), with noise and ramps.
   const struct {
     int width, height, channels;
-  } sizes[] = {{500, 1200, 1}, {300, 700, 3}, {2000, 900, 3}, {1, 1, 1}};
+  } sizes[] = {{500, 1200, 1}, {300, 700, 3}, {1000, 600, 3}, {1, 1, 1}};
   const PngFilters filters[] = {PngFilters::kNone, PngFilters::kSub, PngFilters::kUp,
                                 PngFilters::kPaeth, PngFilters::kAdaptive};
   for (const auto& s : sizes) {
@@ -226,6 +228,54 @@ TEST_F(ImageFiles, DiskFullPartWayLeavesTheOldFile) {
   EXPECT_NE(result.find("File too large"), std::string::npos) << result;
   EXPECT_EQ(readText(root_ / "big.png"), "old");
   EXPECT_TRUE(temporaries(root_).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// PIL, independent of zlib's inflate used above, reads the same pixels from the files of both
+// deflate libraries, grey, BGR and 16-bit, in files of many bands, and pngcheck passes them.
+TEST_F(ImageFiles, BothDeflateLibrariesReadBackIdenticallyWithPil) {
+  const int w = 1500, h = 1100;
+  std::vector<uint8_t> buffer(size_t(w) * h * 3);
+  uint32_t state = 777;
+  for (size_t i = 0; i < buffer.size(); ++i) {
+    state = state * 1664525u + 1013904223u;
+    buffer[i] = i % 5 == 0 ? uint8_t(state >> 24) : uint8_t((i / 3) % 251);
+  }
+  std::ofstream(root_ / "want.raw", std::ios::binary)
+      .write(reinterpret_cast<const char*>(buffer.data()), std::streamsize(buffer.size()));
+  for (const auto d : {PngDeflater::kZlib, PngDeflater::kLibdeflate}) {
+    const std::string tag = d == PngDeflater::kZlib ? "zlib" : "libdeflate";
+    PngEncoding e{1, PngFilters::kUp, false, d};
+    std::string error;
+    for (const auto& [name, channels, bits] :
+         {std::tuple{"bgr", 3, 8}, std::tuple{"grey", 1, 8}, std::tuple{"grey16", 1, 16}}) {
+      const int rows = channels == 1 && bits == 8 ? 3 * h : channels == 1 ? 3 * h / 2 : h;
+      ASSERT_TRUE(writePng((root_ / (tag + "_" + name + ".png")).string(), w, rows, channels, bits,
+                           buffer.data(), &error, e))
+          << error;
+    }
+  }
+  const auto [status, text] = cli::pythonIn(root_, R"(
+import subprocess
+from PIL import Image
+want = open('want.raw', 'rb').read()
+bgr = bytearray(want)
+bgr[0::3], bgr[2::3] = want[2::3], want[0::3]
+for name, mode, expect in (('bgr', 'RGB', bgr), ('grey', 'L', want), ('grey16', 'I;16B', want)):
+    got = []
+    for lib in ('zlib', 'libdeflate'):
+        f = lib + '_' + name + '.png'
+        assert subprocess.run(['pngcheck', '-q', f]).returncode == 0, f
+        im = Image.open(f)
+        got.append(im.tobytes('raw', mode))
+    assert got[0] == got[1] == bytes(expect), name
+print('same')
+)");
+  EXPECT_EQ(status, 0) << text;
+  EXPECT_EQ(text, "same\n");
 }
 
 }  // namespace
