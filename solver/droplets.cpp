@@ -33,14 +33,6 @@
 #include <immintrin.h>
 #endif
 
-// Clang does not combine flatten with target clones; there the group's calls are inlined as
-// the compiler sees fit.
-#if defined(__clang__)
-#define TRN_DROP_FLATTEN
-#else
-#define TRN_DROP_FLATTEN [[gnu::flatten]]
-#endif
-
 namespace {
 
 constexpr int kTileShift = 4;            // 16 x 16 cells per lock: wider than the widest brush (13)
@@ -292,7 +284,7 @@ class InterleavedDroplets {
 
   // Runs droplets [0, count) and returns their steps. Everything it calls is inlined, so that
   // the steps of the group's droplets lie side by side in the instruction stream.
-  TRN_DROP_FLATTEN TRN_CPU_CLONES uint64_t run(int64_t count) {
+  TRN_CPU_CLONES [[gnu::flatten]] uint64_t run(int64_t count) {
     uint64_t steps = 0;
     int64_t k = 0;
     while (k < count) {
