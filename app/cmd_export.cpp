@@ -80,14 +80,18 @@ int runExport(const GlobalOptions& options) {
   // written, but what was asked was to stop, so nothing more is made and the report says so.
   if (cancelSignalSeen() && startsWith(report, "OK ")) report.replace(0, 2, "CANCELLED after");
   int code = exportExitCode(report);
-  std::vector<std::string> files = reportFiles(report), failures;
-  if (ExportHeightsInterface* heights = exportHeightsInterface())
+  ExportSummary summary;
+  std::vector<std::string> failures;
+  if (ExportHeightsInterface* heights = exportHeightsInterface()) {
+    heights->lastExport(s.node, summary);
     heights->exportFailures(s.node, failures);
+  }
+  std::vector<std::string> files = summary.files;
   std::string ownFailure;
   if (code == kExitOk) {
     try {
       // A settings file's recorded export options replay what the command line leaves out.
-      writeEngineOutputs(s, gFolder, report,
+      writeEngineOutputs(s, gFolder, summary,
                          replayedOptions(gEngine, gEngineGiven, s.recordedExport), files);
     } catch (const CommandError& e) {
       ownFailure = e.what();

@@ -24,9 +24,11 @@ packages=(cmake ninja-build g++ make pkg-config ccache libpng-dev zlib1g-dev lib
 # geolume is tested with pytest too.
 # pybind11-dev, python3-dev: the Python module geolume is built for the system Python 3.
 # blender: the add-on's tests run Debian's Blender headless.
+# clang-format-14, clang-tidy-14: the Style tests check formatting and run clang-tidy.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev assimp-utils python3 python3-pil
   librsvg2-bin pngcheck python3-jsonschema gdal-bin python3-gdal python3-numpy
-  python3-distributed python3-pytest pybind11-dev python3-dev blender)
+  python3-distributed python3-pytest pybind11-dev python3-dev blender clang-format-14
+  clang-tidy-14)
 [ "${1:-}" = main ] || packages+=("${test_packages[@]}")
 missing=()
 for p in "${packages[@]}"; do
