@@ -19,9 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "app/baked_material.h"
 #include "app/cli_common.h"
-#include "app/engine_export.h"
 #include "app/export_report.h"
 #include "app/material_session.h"
 #include "app/scatter_session.h"
@@ -29,6 +27,7 @@
 #include "app/terrain_session.h"
 #include "app/tools_calls.h"
 #include "app/tools_rollout_buttons.h"
+#include "common/export_heights_api.h"
 #include "host/command_panel.h"
 #include "host/node.h"
 #include "host/param_block.h"
@@ -102,9 +101,11 @@ int exportSet(TerrainSession& s, const GlobalOptions& options) {
         std::get<std::string>(callTools("exportTextures", {s.node, map, gWorkflow.exportFolder}));
   }
   const int code = exportExitCode(report);
-  const ParamDef* apply = s.params->GetDesc()->FindParam("exportApply");
-  if (code == kExitOk && apply && s.params->GetInt(apply->id, 0) != 0)
-    applyBakedSet(s, reportFiles(report));
+  // The files the export wrote, as it records them.
+  ExportSummary summary;
+  if (ExportHeightsInterface* heights = exportHeightsInterface())
+    heights->lastExport(s.node, summary);
+  if (code == kExitOk) applyExportedSet(s, summary.files);
   reportProgress(options, report);
   if (code != kExitOk) reportError(report.substr(0, report.find('\n')));
   return code;
