@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/baked_material.h"
 #include "app/cli_common.h"
 #include "app/export_report.h"
 #include "app/material_session.h"
