@@ -61,4 +61,15 @@ bool applyBakedSet(TerrainSession& s, const std::vector<std::string>& files) {
   return true;
 }
 
+bool applyBakedImage(TerrainSession& s, const std::string& file) {
+  Texmap* base = bitmapOf(file, 0.0f);
+  if (!base) return false;
+  auto* mtl = new PhysicalMtl();
+  mtl->SetName(s.node->GetName() + " baked");
+  mtl->setBaseColorMap(base);
+  mtl->roughness = 0.85f;
+  s.node->SetMtl(mtl);
+  return true;
+}
+
 }  // namespace geolume

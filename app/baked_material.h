@@ -17,4 +17,9 @@ namespace geolume {
 // present. Otherwise leaves the material and returns false.
 bool applyBakedSet(TerrainSession& s, const std::vector<std::string>& files);
 
+// The material the Tools rollout's bake workflow leaves after a bake to file: a physical
+// material "<name> baked" with a bitmap map of the file as base colour and roughness 0.85,
+// replacing the node's. False (the material left) when the file cannot be read.
+bool applyBakedImage(TerrainSession& s, const std::string& file);
+
 }  // namespace geolume

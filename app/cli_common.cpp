@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/did_you_mean.h"
 #include "host/allocation_note.h"
 
 namespace geolume {
@@ -160,6 +161,11 @@ bool parseColor(const std::string& text, float out[3]) {
   return true;
 }
 
+bool hasPngExtension(const std::string& path) {
+  const std::string name = path.substr(path.find_last_of('/') + 1);
+  return name.size() > 4 && lower(name.substr(name.size() - 4)) == ".png";
+}
+
 std::vector<SetAssignment> parseSetAssignments(const std::vector<std::string>& sets) {
   std::vector<SetAssignment> result;
   for (const std::string& s : sets) {
@@ -171,9 +177,11 @@ std::vector<SetAssignment> parseSetAssignments(const std::vector<std::string>& s
       throw InputError("--set '" + s +
                        "': the key must be terrain.NAME, material.NAME or scatter.NAME");
     SetAssignment a{key.substr(0, dot), key.substr(dot + 1), s.substr(eq + 1)};
-    if (a.group != "terrain" && a.group != "material" && a.group != "scatter")
-      throw InputError("--set '" + s + "': unknown group '" + a.group +
-                       "' (expected terrain, material or scatter)");
+    if (a.group != "terrain" && a.group != "material" && a.group != "scatter") {
+      const std::string hint = didYouMean(a.group, {"terrain", "material", "scatter"});
+      throw InputError("--set '" + s + "': unknown group '" + a.group + "'" +
+                       (hint.empty() ? " (expected terrain, material or scatter)" : hint));
+    }
     result.push_back(std::move(a));
   }
   return result;

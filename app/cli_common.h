@@ -122,6 +122,10 @@ bool parseColor(const std::string& text, float out[3]);
 // "x,y,z" with each component a finite float.
 bool parseVector3(const std::string& text, float out[3]);
 
+// Whether path's file name ends in ".png" (any letter case): the pictures the program encodes
+// itself are PNG whatever they are called, so other names are refused.
+bool hasPngExtension(const std::string& path);
+
 // One --set: KEY = group.NAME, group one of terrain, material, scatter.
 struct SetAssignment {
   std::string group;

@@ -33,24 +33,13 @@ bool startsWith(const std::string& s, const char* head) {
   return s.rfind(head, 0) == 0;
 }
 
-int exitCodeOf(const std::string& report) {
-  switch (exportOutcome(report)) {
-    case ExportOutcome::kOk:
-      return kExitOk;
-    case ExportOutcome::kRefused:
-      return kExitBadInput;
-    case ExportOutcome::kCancelled:
-    case ExportOutcome::kWriteFailed:
-      return kExitFailure;
-  }
-  return kExitFailure;
-}
-
 // What the program says after the plug-in's report: every file written (the plug-in's, then its
 // own, the manifest last) and each write failure with the system's reason on a line of its own;
-// with --json, all of it as one object instead.
-void printOutcome(const std::string& report, const std::vector<std::string>& files,
-                  const std::vector<std::string>& failures, int code) {
+// with --json, all of it as one object instead (also under --quiet, which hides the rest: the
+// error line tells of a failure).
+void printOutcome(const GlobalOptions& options, const std::string& report,
+                  const std::vector<std::string>& files, const std::vector<std::string>& failures,
+                  int code) {
   if (gJson) {
     const std::string first = report.substr(0, report.find('\n'));
     const char* result = startsWith(first, "ERROR:")            ? "ERROR"
@@ -63,7 +52,7 @@ void printOutcome(const std::string& report, const std::vector<std::string>& fil
                                       {"failures", failures},
                                       {"exitCode", code}};
     std::printf("%s\n", j.dump().c_str());
-  } else {
+  } else if (!options.quiet) {
     std::printf("%s\n", report.c_str());
     if (!startsWith(report, "ERROR:")) {
       std::printf("%zu files written:\n", files.size());
@@ -90,15 +79,19 @@ int runExport(const GlobalOptions& options) {
   // A signal that pressed cancel after the export's last look at the button: the files are
   // written, but what was asked was to stop, so nothing more is made and the report says so.
   if (cancelSignalSeen() && startsWith(report, "OK ")) report.replace(0, 2, "CANCELLED after");
-  int code = exitCodeOf(report);
-  std::vector<std::string> files = reportFiles(report), failures;
-  if (ExportHeightsInterface* heights = exportHeightsInterface())
+  int code = exportExitCode(report);
+  ExportSummary summary;
+  std::vector<std::string> failures;
+  if (ExportHeightsInterface* heights = exportHeightsInterface()) {
+    heights->lastExport(s.node, summary);
     heights->exportFailures(s.node, failures);
+  }
+  std::vector<std::string> files = summary.files;
   std::string ownFailure;
   if (code == kExitOk) {
     try {
       // A settings file's recorded export options replay what the command line leaves out.
-      writeEngineOutputs(s, gFolder, report,
+      writeEngineOutputs(s, gFolder, summary,
                          replayedOptions(gEngine, gEngineGiven, s.recordedExport), files);
     } catch (const CommandError& e) {
       ownFailure = e.what();
@@ -113,7 +106,7 @@ int runExport(const GlobalOptions& options) {
   }
   // From here on the report stands: a signal now comes after the work it would stop.
   holdCancelSignals();
-  printOutcome(report, files, failures, code);
+  printOutcome(options, report, files, failures, code);
   // The report is the result; stderr says in one line why the exit code is not 0.
   const std::string first = report.substr(0, report.find('\n'));
   if (code == kExitBadInput)

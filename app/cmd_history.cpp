@@ -47,11 +47,13 @@ int runHistoryCommand(const GlobalOptions& options) {
 
 CommandRun setupUndo(CLI::App& command) {
   command.add_option("steps", gUndoSteps, "How many steps to undo (default 1)")->check(kStepCount);
+  command.footer("Example: geolume stroke raise --points \"0.4,0.4;0.6,0.5\" 60 0.8 undo");
   return &runHistoryCommand;
 }
 
 CommandRun setupRedo(CLI::App& command) {
   command.add_option("steps", gRedoSteps, "How many steps to redo (default 1)")->check(kStepCount);
+  command.footer("Example: geolume sculpt raise 0.5 0.5 120 0.8 undo redo");
   return &runHistoryCommand;
 }
 

@@ -61,6 +61,7 @@ int runMark(const GlobalOptions& options) {
 
 CommandRun setupMark(CLI::App& command) {
   command.add_option("--out", gMark.out, "SVG file to write")->required();
+  command.footer("Example: geolume --name Valley mark --out mark.svg");
   return &runMark;
 }
 

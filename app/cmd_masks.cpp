@@ -51,6 +51,7 @@ int runMasks(const GlobalOptions& options) {
 CommandRun setupMasks(CLI::App& command) {
   command.add_option("U", gMasks.u, "Terrain coordinate along local X (0..1)")->required();
   command.add_option("V", gMasks.v, "Terrain coordinate along local Y (0..1)")->required();
+  command.footer("Example: geolume --river \"-400,0;400,0\" masks 0.5 0.5");
   return &runMasks;
 }
 

@@ -6,9 +6,8 @@
 #include <string>
 
 #include "app/cli_common.h"
+#include "app/material_session.h"
 #include "app/terrain_session.h"
-#include "host/node.h"
-#include "host/texmap.h"
 
 namespace geolume {
 
@@ -17,10 +16,7 @@ namespace {
 int runMaterial(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
-  Mtl* mtl = s.node->GetMtl();
-  const std::string line = "material \"" + s.material->GetName() + "\" in \"" +
-                           (mtl ? mtl->GetName() : std::string()) + "\" on \"" + s.node->GetName() +
-                           "\"";
+  const std::string line = materialSummary(s);
   closeTerrainSession(options);
   reportProgress(options, line);
   return kExitOk;

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <new>
-#include <stdexcept>
 #include <string>
 
 #include "app/cli_common.h"
+#include "app/mesh_output.h"
+#include "app/render_bracket.h"
 #include "app/terrain_session.h"
 #include "common/terrain_data_api.h"
 #include "host/core.h"
@@ -36,10 +36,6 @@ struct MeshOptions {
 };
 MeshOptions gMesh;
 
-// Output size of the renderer's view.
-constexpr int kRenderWidth = 1920;
-constexpr int kRenderHeight = 1080;
-
 Point3 pointOption(const std::string& text, const char* option) {
   float v[3];
   if (!parseVector3(text, v))
@@ -49,10 +45,7 @@ Point3 pointOption(const std::string& text, const char* option) {
 
 // The renderer's view: a camera from --camera and --target, or none (identity).
 View renderView(const CLI::App& command) {
-  View view;
-  view.screenW = kRenderWidth;
-  view.screenH = kRenderHeight;
-  view.flags = kViewRenderMeshDisplaced;
+  View view = rendererView();
   const bool camera = command.count("--camera") > 0;
   if (!camera && (command.count("--target") > 0 || command.count("--fov") > 0))
     throw InputError("--target and --fov need --camera");
@@ -68,19 +61,6 @@ View renderView(const CLI::App& command) {
   return view;
 }
 
-// A render of one frame at time 0 around the request, as a renderer brackets its work.
-struct RenderBracket {
-  RenderState& state = GetCOREInterface()->renderState();
-  RenderBracket() {
-    state.beginRender(0);
-    state.beginFrame(0);
-  }
-  ~RenderBracket() {
-    state.endFrame(0);
-    state.endRender(0);
-  }
-};
-
 const CLI::App* gCommand = nullptr;
 
 int runMesh(const GlobalOptions& options) {
@@ -89,7 +69,6 @@ int runMesh(const GlobalOptions& options) {
     throw InputError("unknown mesh format of '" + gMesh.out + "' (use .obj, .ply or .glb)");
   if (gMesh.up != "y" && gMesh.up != "z")
     throw InputError("--up takes y or z, not '" + gMesh.up + "'");
-  const io::MeshFileOptions fileOptions{gMesh.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
   if (!gMesh.render &&
       (gCommand->count("--camera") || gCommand->count("--target") || gCommand->count("--fov")))
     throw InputError("--camera, --target and --fov need --render");
@@ -113,13 +92,8 @@ int runMesh(const GlobalOptions& options) {
   throwIfAllocationFailed();
   if (!data || !data->solveFields(ts.node, 0, solve))
     throw CommandError("the terrain's grid could not be allocated");
-  try {
-    io::writeMeshFile(*mesh, gMesh.out, fileOptions);
-  } catch (const std::bad_alloc&) {
-    throw CommandError("out of memory: could not allocate the buffers of '" + gMesh.out + "'");
-  } catch (const std::runtime_error& e) {
-    throw InputError(e.what());
-  }
+  const uint64_t bytes = writeMeshOutput(
+      *mesh, gMesh.out, gMesh.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY, options, "mesh");
   char line[640];
   if (gMesh.render) {
     TerrainStatusFields status;
@@ -127,12 +101,13 @@ int runMesh(const GlobalOptions& options) {
     if (owned && data->statusFields(ts.node, status))
       std::snprintf(grid, sizeof grid, "%d vertices a side, detail solve %.0f ms",
                     status.renderGrid, status.renderMs);
-    std::snprintf(line, sizeof line, "render mesh %d vertices, %d faces (%s) -> %s",
-                  mesh->numVerts(), mesh->numFaces(), grid, gMesh.out.c_str());
+    std::snprintf(line, sizeof line, "render mesh %d vertices, %d faces (%s) -> %s (%s)",
+                  mesh->numVerts(), mesh->numFaces(), grid, gMesh.out.c_str(),
+                  megabytesText(bytes).c_str());
   } else {
-    std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s",
+    std::snprintf(line, sizeof line, "mesh %d vertices, %d faces (grid %d, %s) -> %s (%s)",
                   mesh->numVerts(), mesh->numFaces(), solve.resolution, solve.device.c_str(),
-                  gMesh.out.c_str());
+                  gMesh.out.c_str(), megabytesText(bytes).c_str());
   }
   reportProgress(options, line);
   closeTerrainSession(options);

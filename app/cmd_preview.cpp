@@ -29,6 +29,9 @@ PreviewOptions gPreview;
 
 int runPreview(const GlobalOptions& options) {
   const int n = gPreview.size;
+  // The picture is always PNG: another name would give a file whose bytes its name belies.
+  if (!hasPngExtension(gPreview.out))
+    throw InputError("preview '" + gPreview.out + "': the picture is written as PNG, name it .png");
   SessionGuard guard;
   TerrainSession s = openTerrainSession(options, true);
   static_cast<SimpleObject2*>(s.terrain)->GetMesh(0);
@@ -60,6 +63,7 @@ CommandRun setupPreview(CLI::App& command) {
   command.add_flag("--flat", gPreview.flat,
                    "The material's colour alone, without the hillshade (light from the north-west, "
                    "45 degrees up)");
+  command.footer("Example: geolume --set terrain.type=4 preview volcano.png --size 512");
   return &runPreview;
 }
 

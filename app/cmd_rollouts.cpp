@@ -10,6 +10,7 @@
 #include "app/terrain_session.h"
 #include "host/command_panel.h"
 #include "host/rollout.h"
+#include "host/simple_object.h"
 
 namespace geolume {
 
@@ -61,6 +62,9 @@ void printParams(const Rollout& r) {
 int runRollouts(const GlobalOptions& options) {
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
+  // The terrain is built before the panel opens, as the viewport shows it built by the time
+  // the artist selects it: the status line then reports its grid and solve.
+  static_cast<SimpleObject2*>(session.terrain)->UpdateMesh(0);
   CommandPanel& panel = theCommandPanel();
   panel.beginEditing(session.node);
   for (const PanelPage& page : panel.pages()) {

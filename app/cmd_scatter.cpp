@@ -1,7 +1,9 @@
-// geolume scatter --out FILE [--source FILE.obj]... [--instances FILE.json]: covers the terrain
-// with the scene's scatter (made on the terrain when the scene has none), each --source an OBJ
-// file added as a source object, and writes the merged mesh a renderer gets after the terrain's
-// (every instance at full detail) as .obj, .ply or .glb; prints the scatter's status text.
+// geolume scatter --out FILE [--source FILE.obj]... [--instances FILE.json] [--viewport]: covers
+// the terrain with the scene's scatter (made on the terrain when the scene has none), each
+// --source an OBJ file added as a source object, and writes the merged mesh a renderer gets
+// after the terrain's, inside a render (every instance at full detail, on the render surface with
+// its close-up relief), or with --viewport the viewport's build, as .obj, .ply or .glb; prints
+// the scatter's status text.
 // --instances writes the placed instances as JSON for engines that instance the sources instead of
 // merging them.
 #include <CLI/CLI.hpp>
@@ -15,7 +17,9 @@
 #include <vector>
 
 #include "app/cli_common.h"
+#include "app/mesh_output.h"
 #include "app/progress_line.h"
+#include "app/render_bracket.h"
 #include "app/scatter_instances.h"
 #include "app/scatter_looks.h"
 #include "app/scatter_session.h"
@@ -38,6 +42,7 @@ struct ScatterOptions {
   std::vector<std::string> sources;
   std::string instances;
   std::string up = "y";
+  bool viewport = false;
 };
 ScatterOptions gScatter;
 
@@ -91,6 +96,8 @@ int runScatter(const GlobalOptions& options) {
     throw InputError("unknown mesh format of '" + gScatter.out + "' (use .obj, .ply or .glb)");
   if (gScatter.up != "y" && gScatter.up != "z")
     throw InputError("--up takes y or z, not '" + gScatter.up + "'");
+  if (gScatter.viewport && !gScatter.instances.empty())
+    throw InputError("--instances lists a render's instances: leave out --viewport");
   SessionGuard guard;
   TerrainSession ts = openTerrainSession(options, false, true);
   for (const std::string& path : gScatter.sources) addScatterSource(ts, path);
@@ -104,50 +111,64 @@ int runScatter(const GlobalOptions& options) {
     line.start();
     data->setBuildProgress(&ProgressLine::report, &line);
   }
-  // A render: the renderer takes the terrain's render mesh first (its render-detail grids, when
-  // it has them, are then made), then the scatter's, every instance at full detail. The instances
-  // are placed on the same grids as the mesh.
-  View view;
-  {
+  auto* object = static_cast<SimpleObject2*>(ts.scatter);
+  std::vector<ScatterInstanceRecord> instances;
+  const Mesh* mesh = nullptr;
+  std::unique_ptr<Mesh> owned;
+  if (gScatter.viewport) {
+    // The viewport's build: every k-th instance of viewPercent, boxes with viewBoxes.
+    mesh = &object->GetMesh(0);
+  } else {
+    // A render: the renderer takes the terrain's render mesh first (its render-detail grids,
+    // when it has them, are then made), then the scatter's, every instance at full detail, all
+    // while the render is under way, so the instances sit on the surface with its close-up
+    // relief. The instances are placed on the same grids as the mesh.
+    RenderBracket render;
+    View view = rendererView();
     bool terrainDelete = false;
     Mesh* terrainMesh =
         static_cast<GeomObject*>(ts.terrain)->GetRenderMesh(0, ts.node, view, terrainDelete);
     if (terrainDelete) delete terrainMesh;
+    // The instances go into --instances and name the materials of a .glb.
+    const bool needInstances = !gScatter.instances.empty() || format == io::MeshFormat::kGlb;
+    if (needInstances && !data->instances(ts.scatterNode, view, instances)) {
+      throwIfAllocationFailed();
+      throw CommandError("the scatter's instances could not be placed");
+    }
+    bool needDelete = false;
+    Mesh* m = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
+    if (needDelete) owned.reset(m);
+    mesh = m;
   }
-  auto* object = static_cast<SimpleObject2*>(ts.scatter);
-  // The instances go into --instances and name the materials of a .glb.
-  std::vector<ScatterInstanceRecord> instances;
-  const bool needInstances = !gScatter.instances.empty() || format == io::MeshFormat::kGlb;
-  if (needInstances && !data->instances(ts.scatterNode, view, instances)) {
-    throwIfAllocationFailed();
-    throw CommandError("the scatter's instances could not be placed");
-  }
-  bool needDelete = false;
-  Mesh* mesh = object->GetRenderMesh(0, ts.scatterNode, view, needDelete);
-  std::unique_ptr<Mesh> owned(needDelete ? mesh : nullptr);
   data->setBuildProgress(nullptr, nullptr);
   line.finish();
   if (!mesh) throw CommandError("the scatter gave no mesh");
   throwIfAllocationFailed();
-  try {
-    const io::MeshFileOptions fileOptions{gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY};
-    if (format == io::MeshFormat::kGlb) {
-      // The file's own copy: rock faces may take their classes' material ids.
-      Mesh named = *mesh;
-      const io::GlbLooks looks =
-          scatterLooks(ts.scatterNode->GetName(), sourceSlotNames(ts), instances, named);
-      io::writeMeshFile(named, gScatter.out, fileOptions, looks);
-    } else {
-      io::writeMeshFile(*mesh, gScatter.out, fileOptions);
+  const io::UpAxis up = gScatter.up == "z" ? io::UpAxis::kZ : io::UpAxis::kY;
+  if (format == io::MeshFormat::kGlb && !gScatter.viewport) {
+    // The file's own copy: rock faces may take their classes' material ids.
+    Mesh named;
+    io::GlbLooks looks;
+    try {
+      named = *mesh;
+      looks = scatterLooks(ts.scatterNode->GetName(), sourceSlotNames(ts), instances, named);
+    } catch (const std::bad_alloc&) {
+      throw CommandError("out of memory: could not allocate the buffers of '" + gScatter.out + "'");
     }
+    writeMeshOutput(named, gScatter.out, up, options, "scatter", looks);
+  } else {
+    writeMeshOutput(*mesh, gScatter.out, up, options, "scatter");
+  }
+  try {
     if (!gScatter.instances.empty())
       io::writeFileAtomic(gScatter.instances, instancesJson(ts, instances));
   } catch (const std::bad_alloc&) {
-    throw CommandError("out of memory: could not allocate the buffers of '" + gScatter.out + "'");
+    throw CommandError("out of memory: could not allocate the buffers of '" + gScatter.instances +
+                       "'");
   } catch (const std::runtime_error& e) {
     throw InputError(e.what());
   }
-  std::printf("%s\n", std::get<std::string>(callTools("scatterStatus", {ts.scatterNode})).c_str());
+  reportProgress(options, std::get<std::string>(callTools("scatterStatus", {ts.scatterNode})));
   char summary[512];
   std::snprintf(summary, sizeof summary, "scatter mesh %d vertices, %d faces -> %s",
                 mesh->numVerts(), mesh->numFaces(), gScatter.out.c_str());
@@ -171,6 +192,9 @@ CommandRun setupScatter(CLI::App& command) {
                      "as JSON");
   command.add_option("--up", gScatter.up, "Up axis of .obj and .ply files: y or z (.glb is Y up)")
       ->capture_default_str();
+  command.add_flag("--viewport", gScatter.viewport,
+                   "Write the viewport's build instead (viewPercent thinning, viewBoxes boxes, the "
+                   "face cap)");
   command.footer(
       "Example: geolume --set scatter.count=500 scatter --source tree.obj --out scatter.glb");
   return &runScatter;

@@ -44,6 +44,7 @@ CommandRun setupShade(CLI::App& command) {
   command.add_option("U", gShade.u, "Terrain coordinate along local X")->required();
   command.add_option("V", gShade.v, "Terrain coordinate along local Y")->required();
   command.add_option("--output", gShade.output, "Force the material's output (0..23, 100)");
+  command.footer("Example: geolume shade 0.25 0.75 --output 2");
   return &runShade;
 }
 

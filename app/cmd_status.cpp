@@ -38,11 +38,13 @@ int runStatus(const GlobalOptions& options) {
   throwIfAllocationFailed();
   // A terrain whose grid did not fit says so in its line; the command did not do its work.
   if (solved) closeTerrainSession(options);
-  if (gJson)
+  // --json is asked for by name, so it prints under --quiet too.
+  if (gJson) {
     std::printf("%s\n", statusJson(fields, line, toolsLine).c_str());
-  else
-    std::printf("%s\n%s\n", line.c_str(), toolsLine.c_str());
-  std::fflush(stdout);
+    std::fflush(stdout);
+  } else {
+    reportProgress(options, line + "\n" + toolsLine);
+  }
   return solved ? kExitOk : kExitFailure;
 }
 

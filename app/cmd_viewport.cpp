@@ -64,13 +64,19 @@ double statusValue(const std::string& line, const char* key) {
   return at == std::string::npos ? -1.0 : std::atof(line.c_str() + at + tag.size());
 }
 
-// Draws the node's viewport texture and reports what the drawing cost.
-const ViewportDib& drawView(const GlobalOptions& options, const TerrainSession& s,
-                            const char* what) {
+// Draws the node's viewport texture and reports what the drawing cost; a drawing that kept the
+// texture handle shown last (*shown) redrew nothing.
+const ViewportDib& drawView(const GlobalOptions& options, const TerrainSession& s, const char* what,
+                            TexHandle* shown) {
   const TimeValue t = GetCOREInterface()->GetTime();
   static_cast<SimpleObject2*>(s.terrain)->UpdateMesh(t);
-  const ViewportDib* dib = shownTexture(s.node, t);
+  const TexHandle before = *shown;
+  const ViewportDib* dib = shownTexture(s.node, t, shown);
   if (!dib) throw CommandError("the terrain material drew no viewport texture");
+  if (*shown == before) {
+    reportProgress(options, std::string(what) + ": texture kept, 0 texels redrawn");
+    return *dib;
+  }
   const FPValue status = callTools("status", {s.node});
   const std::string line =
       std::holds_alternative<std::string>(status) ? std::get<std::string>(status) : "";
@@ -111,6 +117,9 @@ void writeTexture(const ViewportDib& dib, const std::string& path) {
 }
 
 int runViewport(const GlobalOptions& options) {
+  if (!hasPngExtension(gViewport.out))
+    throw InputError("viewport --out '" + gViewport.out +
+                     "': the texture is written as PNG, name it .png");
   const bool paint = !gViewport.paint.empty();
   Stamp stamp = paint ? parseStamp(gViewport.paint) : Stamp{};
   SessionGuard guard;
@@ -119,7 +128,8 @@ int runViewport(const GlobalOptions& options) {
     stamp.radius = parseBrushRadius(*s.params, stamp.radiusText, "--paint RADIUS");
     stamp.strength = parseBrushStrength(*s.params, stamp.strengthText, "--paint STRENGTH");
   }
-  const ViewportDib* dib = &drawView(options, s, paint ? "before the stamp" : "viewport");
+  TexHandle shown = 0;
+  const ViewportDib* dib = &drawView(options, s, paint ? "before the stamp" : "viewport", &shown);
   if (paint) {
     const FPValue done =
         callTools("paint", {s.node, stamp.layer, stamp.u, stamp.v, stamp.radius, stamp.strength});
@@ -128,7 +138,7 @@ int runViewport(const GlobalOptions& options) {
     // The rebuild after the edit queues the material refresh, which fires 80 ms later.
     static_cast<SimpleObject2*>(s.terrain)->UpdateMesh(GetCOREInterface()->GetTime());
     theMessageLoop().advance(100);
-    dib = &drawView(options, s, "after the stamp");
+    dib = &drawView(options, s, "after the stamp", &shown);
   }
   writeTexture(*dib, gViewport.out);
   char line[512];

@@ -100,13 +100,6 @@ void writeCodes(const std::string& pngPath, const std::string& rawPath, int w, i
   if (!rawPath.empty()) checked(io::writeRaw16(rawPath, w, h, codes.data(), &error), error);
 }
 
-// The export's grey resolution G from its size switch (the colour image alone goes above 8192).
-int greyResolution(const IParamBlock2& params) {
-  const ParamDef* def = params.GetDesc()->FindParam("exportRes");
-  const int res = def ? std::clamp(params.GetInt(def->id), 0, 4) : 2;
-  return std::min(1024 << res, 8192);
-}
-
 std::string utcNow() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -114,11 +107,6 @@ std::string utcNow() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &tm);
   return text;
-}
-
-double reportSeconds(const std::string& report) {
-  const size_t in = report.find(" in ");
-  return in == std::string::npos ? 0.0 : std::atof(report.c_str() + in + 4);
 }
 
 std::string tileName(int i, int j) {
@@ -168,17 +156,6 @@ class ManifestWriter {
 
 }  // namespace
 
-std::vector<std::string> reportFiles(const std::string& report) {
-  std::vector<std::string> files;
-  size_t at = report.find('\n');
-  while (at != std::string::npos) {
-    const size_t next = report.find('\n', at + 1);
-    files.push_back(report.substr(at + 1, next == std::string::npos ? next : next - at - 1));
-    at = next;
-  }
-  return files;
-}
-
 EngineExportGiven addEngineExportOptions(CLI::App& command, EngineExportOptions& o) {
   EngineExportGiven given;
   given.exr =
@@ -224,11 +201,11 @@ void removeOldManifest(const TerrainSession& session, const std::string& folder)
 }
 
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
-                        const std::string& report, const EngineExportOptions& o,
+                        const ExportSummary& summary, const EngineExportOptions& o,
                         std::vector<std::string>& written) {
   const std::string prefix = io::filePrefix(folder, session.node->GetName());
   const std::string dir = io::withSeparator(folder);
-  const int g = greyResolution(*session.params);
+  const int g = summary.greyResolution;
   TerrainDataInterface* data = terrainDataInterface();
   TerrainStatusFields status;
   if (!data || !data->statusFields(session.node, status))
@@ -237,7 +214,7 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
 
   std::vector<ManifestFile> exported;
   bool heightFiles = false, normalFile = false;
-  for (const std::string& path : reportFiles(report)) {
+  for (const std::string& path : summary.files) {
     ManifestFile f{path, exportFileRole(path.substr(std::min(prefix.size(), path.size())))};
     if (f.role.empty()) throw CommandError("the export wrote a file of no known kind: " + path);
     heightFiles |= f.role == "height16" || f.role == "height_raw";
@@ -374,7 +351,7 @@ void writeEngineOutputs(const TerrainSession& session, const std::string& folder
   j["generator"] = {
       {"program", "geolume"}, {"version", programVersion()}, {"revision", programRevision()}};
   j["created"] = utcNow();
-  j["exportSeconds"] = reportSeconds(report);
+  j["exportSeconds"] = summary.seconds;
   nlohmann::ordered_json scene;
   scene["name"] = session.node->GetName();
   scene["size"] = size;

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "app/engine_profiles.h"
+#include "common/export_heights_api.h"
 
 namespace CLI {
 class App;
 class Option;
-}
+}  // namespace CLI
 
 namespace geolume {
 
@@ -50,15 +51,13 @@ EngineExportOptions replayedOptions(const EngineExportOptions& options,
 // export changes any file. Throws CommandError when it is there and cannot be removed.
 void removeOldManifest(const TerrainSession& session, const std::string& folder);
 
-// After an export whose report began "OK": writes the extra files (the detail normal map beside
-// the export's normal map, and what options ask for) and <prefix>manifest.json into folder,
-// appending each path to written as it is written (the manifest last). Throws CommandError when
-// a file cannot be written or read back; written then holds the files written before.
+// After an export whose report began "OK" (summary: what it wrote): writes the extra files (the
+// detail normal map beside the export's normal map, and what options ask for) and
+// <prefix>manifest.json into folder, appending each path to written as it is written (the manifest
+// last). Throws CommandError when a file cannot be written or read back; written then holds the
+// files written before.
 void writeEngineOutputs(const TerrainSession& session, const std::string& folder,
-                        const std::string& report, const EngineExportOptions& options,
+                        const ExportSummary& summary, const EngineExportOptions& options,
                         std::vector<std::string>& written);
-
-// The paths a texture-set report lists: every line after its first.
-std::vector<std::string> reportFiles(const std::string& report);
 
 }  // namespace geolume

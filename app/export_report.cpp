@@ -2,6 +2,7 @@
 #include "app/export_report.h"
 
 #include "app/baked_material.h"
+#include "app/cli_common.h"
 #include "app/tools_calls.h"
 #include "host/param_block.h"
 
@@ -34,6 +35,19 @@ ExportOutcome exportOutcome(const std::string& report) {
   if (exportReportHead(report).find("  could not write ") != std::string::npos)
     return ExportOutcome::kWriteFailed;
   return ExportOutcome::kOk;
+}
+
+int exportExitCode(const std::string& report) {
+  switch (exportOutcome(report)) {
+    case ExportOutcome::kOk:
+      return kExitOk;
+    case ExportOutcome::kRefused:
+      return kExitBadInput;
+    case ExportOutcome::kCancelled:
+    case ExportOutcome::kWriteFailed:
+      return kExitFailure;
+  }
+  return kExitFailure;
 }
 
 }  // namespace geolume

@@ -23,6 +23,10 @@ enum class ExportOutcome { kOk, kCancelled, kWriteFailed, kRefused };
 
 ExportOutcome exportOutcome(const std::string& report);
 
+// The program's exit code of a report: 0 OK, 2 refused ("ERROR:"), 1 cancelled or a file that
+// could not be written.
+int exportExitCode(const std::string& report);
+
 // The report's first line.
 std::string exportReportHead(const std::string& report);
 

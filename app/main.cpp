@@ -13,6 +13,7 @@
 
 #include "app/cancel_signals.h"
 #include "app/cli_common.h"
+#include "app/did_you_mean.h"
 #include "host/file_output.h"
 #include "host/omp_team.h"
 #include "io/atomic_write.h"
@@ -102,6 +103,83 @@ const ParsedCommand* takeCommandLine(CLI::App& app, const std::vector<ParsedComm
   return first;
 }
 
+// The long option names an app takes ("--scene"), with those of its commands when deep.
+std::vector<std::string> optionNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::Option* o : app.get_options())
+    for (const std::string& l : o->get_lnames()) names.push_back("--" + l);
+  return names;
+}
+
+// The command that has the option name: given, when it has it, else the first of app's; or null.
+const CLI::App* commandWithOption(const CLI::App& app, const CLI::App* given,
+                                  const std::string& name) {
+  if (given != &app) {
+    const std::vector<std::string> own = optionNames(*given);
+    if (std::find(own.begin(), own.end(), name) != own.end()) return given;
+  }
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    const std::vector<std::string> own = optionNames(*sub);
+    if (std::find(own.begin(), own.end(), name) != own.end()) return sub;
+  }
+  return nullptr;
+}
+
+// The deepest command given on the command line, or app itself.
+const CLI::App* deepestCommand(const CLI::App& app) {
+  const CLI::App* at = &app;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (const CLI::App* sub : at->get_subcommands())
+      if (sub->parsed()) {
+        at = sub;
+        deeper = true;
+        break;
+      }
+  }
+  return at;
+}
+
+// One line for the first argument nothing took: an unknown option or command with the nearest
+// known one, or an option given before the command it belongs to.
+std::string unexpectedArgument(const CLI::App& app, const std::vector<std::string>& extras) {
+  const CLI::App* command = deepestCommand(app);
+  for (const std::string& arg : extras) {
+    if (arg.rfind("--", 0) != 0) continue;
+    const std::string name = arg.substr(0, arg.find('='));
+    // A command's option that was left over was given before its command.
+    if (const CLI::App* owner = commandWithOption(app, command, name))
+      return "'" + name + "' is an option of '" + owner->get_name() +
+             "': give it after the command";
+    std::vector<std::string> known = optionNames(app);
+    for (const CLI::App* c = command; c != &app; c = c->get_parent())
+      for (const std::string& o : optionNames(*c)) known.push_back(o);
+    return "unknown option '" + name + "'" + geolume::didYouMean(name, known);
+  }
+  const std::string& word = extras.front();
+  std::vector<std::string> commands;
+  for (const CLI::App* sub : command->get_subcommands({})) commands.push_back(sub->get_name());
+  if (command == &app) {
+    const std::string hint = geolume::didYouMean(word, commands);
+    return "unknown command '" + word + "'" +
+           (hint.empty() ? " (geolume --help lists the commands)" : hint);
+  }
+  if (!commands.empty())
+    return "'" + command->get_name() + "' has no function '" + word + "'" +
+           geolume::didYouMean(word, commands);
+  return "unexpected argument '" + word + "' after '" + command->get_name() + "'";
+}
+
+// "geolume help [COMMAND]" is "geolume [COMMAND] --help".
+std::vector<std::string> argumentsOf(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "help") {
+    args.erase(args.begin());
+    args.push_back("--help");
+  }
+  return args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,9 +192,6 @@ int main(int argc, char** argv) {
   });
   CLI::App app{"geolume: procedural eroded terrain from the command line"};
   app.name("geolume");
-  app.footer(
-      "Example: geolume --set terrain.type=1 --set terrain.seed=7 status\n"
-      "Parameters: geolume params [terrain|material|scatter]");
   // At most one command (none with --version), which undo and redo may follow (see
   // CommandRole).
   app.require_subcommand(0, 0);
@@ -132,15 +207,30 @@ int main(int argc, char** argv) {
     sub->fallthrough();  // global options may also follow the command
     commands.push_back({sub, info.setup(*sub), info.role});
   }
+  // Set after the commands were added, which would otherwise inherit it.
+  app.footer(
+      "Example: geolume --set terrain.type=1 --set terrain.seed=7 status\n"
+      "Parameters: geolume params [terrain|material|scatter]; a command's options: geolume "
+      "COMMAND --help");
 
+  std::vector<std::string> args = argumentsOf(argc, argv);
+  if (args.empty()) {
+    geolume::reportError("no command given (geolume --help lists the commands)");
+    return geolume::kExitBadInput;
+  }
   try {
-    app.parse(argc, argv);
+    // CLI11 takes the arguments last first.
+    std::reverse(args.begin(), args.end());
+    app.parse(args);
   } catch (const CLI::CallForHelp& e) {
     return app.exit(e);  // prints the help of the command asked about
   } catch (const CLI::CallForAllHelp& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    geolume::reportError(e.what());
+    // An argument nothing took explains the error better than what it led to (a required
+    // option or function missing because it was misspelt or given before its command).
+    const std::vector<std::string> extras = app.remaining(true);
+    geolume::reportError(extras.empty() ? std::string(e.what()) : unexpectedArgument(app, extras));
     return geolume::kExitBadInput;
   }
 
@@ -158,7 +248,7 @@ int main(int argc, char** argv) {
     if (version) return geolume::printVersion();
     const ParsedCommand* command = takeCommandLine(app, commands, options);
     if (!command) {
-      geolume::reportError("no command given");
+      geolume::reportError("no command given (geolume --help lists the commands)");
       return geolume::kExitBadInput;
     }
     const int code = command->run(options);

@@ -4,7 +4,6 @@
 #include "app/material_session.h"
 
 #include "common/class_ids.h"
-#include "host/bitmap_tex.h"
 #include "host/class_directory.h"
 #include "host/node.h"
 #include "host/param_block.h"
@@ -35,51 +34,53 @@ Texmap* findInMtl(Mtl* mtl, int depth) {
   return nullptr;
 }
 
-bool endsWith(const std::string& s, const std::string& tail) {
-  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 }  // namespace
 
 void openTerrainMaterial(TerrainSession& s) {
-  Texmap* map = findInMtl(s.node->GetMtl(), 0);
-  if (!map) {
-    map = dynamic_cast<Texmap*>(theClassDirectory().create(kTexmapClassId, kTerrainMapClassId));
-    if (!map) throw CommandError("the plug-in module offers no terrain material");
-    map->SetName(s.node->GetName() + " layers");
-    IParamBlock2* block = map->GetParamBlock(0);
-    const ParamDef* link = block ? block->GetDesc()->FindParam("terrainNode") : nullptr;
-    if (!link || !block->SetValue(link->id, 0, s.node)) {
-      delete map;
-      throw CommandError("the terrain material could not be linked to the terrain");
-    }
-    auto* mtl = new PhysicalMtl();
-    mtl->SetName(s.node->GetName() + " material");
-    mtl->setBaseColorMap(map);
-    mtl->roughness = 0.85f;
-    s.node->SetMtl(mtl);
+  if (Texmap* map = findInMtl(s.node->GetMtl(), 0)) {
+    s.material = map;
+    s.materialParams = map->GetParamBlock(0);
+    if (!s.materialParams) throw CommandError("the terrain material has no parameter block");
+    return;
   }
+  makeTerrainMaterial(s);
+}
+
+std::string materialSummary(const TerrainSession& s) {
+  Mtl* mtl = s.node->GetMtl();
+  return "material \"" + s.material->GetName() + "\" in \"" +
+         (mtl ? mtl->GetName() : std::string()) + "\" on \"" + s.node->GetName() + "\"";
+}
+
+Texmap* workflowTerrainMap(INode* node) {
+  // A node's material is a material here, never the map itself, so only its sub-maps can be.
+  Mtl* mtl = node ? node->GetMtl() : nullptr;
+  if (!mtl) return nullptr;
+  Texmap* found = nullptr;
+  for (int i = 0; i < mtl->NumSubTexmaps(); ++i)
+    if (isTerrainMap(mtl->GetSubTexmap(i))) found = mtl->GetSubTexmap(i);
+  return found;
+}
+
+void makeTerrainMaterial(TerrainSession& s) {
+  Texmap* map =
+      dynamic_cast<Texmap*>(theClassDirectory().create(kTexmapClassId, kTerrainMapClassId));
+  if (!map) throw CommandError("the plug-in module offers no terrain material");
+  map->SetName(s.node->GetName() + " layers");
+  IParamBlock2* block = map->GetParamBlock(0);
+  const ParamDef* link = block ? block->GetDesc()->FindParam("terrainNode") : nullptr;
+  if (!link || !block->SetValue(link->id, 0, s.node)) {
+    delete map;
+    throw CommandError("the terrain material could not be linked to the terrain");
+  }
+  auto* mtl = new PhysicalMtl();
+  mtl->SetName(s.node->GetName() + " material");
+  mtl->setBaseColorMap(map);
+  mtl->roughness = 0.85f;
+  s.node->SetMtl(mtl);
   s.material = map;
   s.materialParams = map->GetParamBlock(0);
   if (!s.materialParams) throw CommandError("the terrain material has no parameter block");
-}
-
-void setMaterialParameterFromText(IParamBlock2& block, const std::string& name,
-                                  const std::string& value, const std::string& key) {
-  const ParamDef* def = block.GetDesc()->FindParam(name);
-  if (def && def->type == ParamType::kTexmap && endsWith(name, "Map")) {
-    auto* bitmap = new BitmapTex();
-    std::string error;
-    if (!bitmap->SetMapName(value, &error)) {
-      delete bitmap;
-      throw InputError("--set " + key + ": " + error);
-    }
-    bitmap->SetName(name);
-    if (!block.SetValue(def->id, 0, static_cast<Texmap*>(bitmap)))
-      throw InputError("--set " + key + ": the map was refused");
-    return;
-  }
-  setParameterFromText(block, name, value, key);
 }
 
 }  // namespace geolume

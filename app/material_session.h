@@ -14,10 +14,15 @@ namespace geolume {
 // CommandError when the plug-in offers no terrain material.
 void openTerrainMaterial(TerrainSession& s);
 
-// Sets one material parameter by internal name from its command-line text: values as for the
-// terrain, and a map parameter (*Map) to a new bitmap texture map reading the PNG file named.
-// Throws InputError (an unreadable or non-PNG file included).
-void setMaterialParameterFromText(IParamBlock2& block, const std::string& name,
-                                  const std::string& value, const std::string& key);
+// "material \"<map>\" in \"<material>\" on \"<node>\"": where s's terrain material sits.
+std::string materialSummary(const TerrainSession& s);
+
+// Makes a new terrain material for s's terrain as "Make terrain material" does (whatever the node
+// had) and fills s.material and s.materialParams; throws CommandError as above.
+void makeTerrainMaterial(TerrainSession& s);
+
+// The terrain map the bake and export workflows find on node: its material when that is one,
+// else the last of the material's direct sub-maps that is one; null when there is none.
+Texmap* workflowTerrainMap(INode* node);
 
 }  // namespace geolume

@@ -2,12 +2,11 @@
 // formats it.
 #include "app/param_listing.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "common/class_ids.h"
 #include "common/terrain_data_api.h"

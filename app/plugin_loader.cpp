@@ -12,9 +12,16 @@ namespace geolume {
 
 std::string defaultModulePath() {
   std::error_code ec;
+  // The running program's own file (links resolved), wherever it was copied or installed.
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   std::filesystem::path dir = ec ? std::filesystem::current_path() : exe.parent_path();
-  return (dir / "OrvashelGeolume.dlo").string();
+  const std::filesystem::path beside = dir / "OrvashelGeolume.dlo";
+  const std::filesystem::path installed =
+      dir.parent_path() / "lib" / "orvashel-geolume" / "OrvashelGeolume.dlo";
+  if (!std::filesystem::is_regular_file(beside, ec) &&
+      std::filesystem::is_regular_file(installed, ec))
+    return installed.string();
+  return beside.string();
 }
 
 void loadPluginModule(const std::string& path) {

@@ -1,12 +1,14 @@
 // Finding and loading the plug-in module for the geolume commands: by default the
-// OrvashelGeolume.dlo beside the geolume program itself.
+// OrvashelGeolume.dlo found relative to the geolume program itself.
 #pragma once
 
 #include <string>
 
 namespace geolume {
 
-// <folder of the running geolume>/OrvashelGeolume.dlo.
+// The module beside the running geolume (a build folder, or a copy of the program with its
+// module), else the installed one in ../lib/orvashel-geolume/ from the program's folder (the
+// cmake --install layout); the first when neither is there.
 std::string defaultModulePath();
 
 // Loads the module into the host's class directory (a no-op when it is already loaded); throws

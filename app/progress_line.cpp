@@ -40,15 +40,36 @@ void ProgressLine::update(const char* stage, int done, int total) {
   char line[160];
   std::snprintf(line, sizeof line, "%s: %s %d/%d (%d%%) %.1f s", what_.c_str(), stage, done, total,
                 percent, elapsed);
+  // A new stage, or the next quarter of a long one.
+  const int quarter = total > 0 ? 4 * done / total : 0;
+  const bool plainLine = stage_ != stage || quarter != quarter_;
+  stage_ = stage;
+  quarter_ = quarter;
+  draw(line, plainLine);
+}
+
+void ProgressLine::bytes(uint64_t written) {
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+  if (elapsed * 1000.0 < delayMs_) return;
+  char line[160];
+  std::snprintf(line, sizeof line, "%s: writing %.1f MB %.1f s", what_.c_str(), written / 1e6,
+                elapsed);
+  const int step = int(written >> 26);
+  const bool plainLine = stage_ != "writing" || step != quarter_;
+  stage_ = "writing";
+  quarter_ = step;
+  draw(line, plainLine);
+}
+
+// On a terminal the line is redrawn at most ten times a second; elsewhere only plain lines are
+// written.
+void ProgressLine::draw(const char* line, bool plainLine) {
+  const Clock::time_point now = Clock::now();
   if (terminal_) {
     if (shown_ && std::chrono::duration<double>(now - lastDraw_).count() < 0.1) return;
     std::fprintf(stderr, "\r%-70s", line);
   } else {
-    // A new stage, or the next quarter of a long one.
-    const int quarter = total > 0 ? 4 * done / total : 0;
-    if (stage_ == stage && quarter == quarter_) return;
-    stage_ = stage;
-    quarter_ = quarter;
+    if (!plainLine) return;
     std::fprintf(stderr, "%s\n", line);
   }
   std::fflush(stderr);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 namespace geolume {
@@ -17,6 +18,9 @@ class ProgressLine {
 
   // A step of stage: done of total finished. A "generate" step starts a new solve.
   void update(const char* stage, int done, int total);
+  // Bytes written so far by work of unknown size (a file): "writing 12.6 MB", after the delay,
+  // redrawn on a terminal, a plain line every 64 MiB elsewhere. Times from start().
+  void bytes(uint64_t written);
   // Ends the line of a shown solve with its total time.
   void finish();
   // Starts timing a run that reports no "generate" step (a scatter build).
@@ -35,7 +39,8 @@ class ProgressLine {
   bool shown_ = false;
   bool running_ = false;
   std::string stage_;
-  int quarter_ = -1;
+  int quarter_ = -1;  // of a stage's steps, or 64 MiB steps of bytes
+  void draw(const char* line, bool plainLine);
 };
 
 }  // namespace geolume

@@ -101,14 +101,22 @@ void readObj(const std::string& path, Mesh& mesh) {
   mesh.invalidateTopology();
 }
 
+// Fills s.scatterParams and picks s's terrain in the scatter s.scatter.
+void linkScatter(TerrainSession& s) {
+  s.scatterParams = s.scatter->GetParamBlock(0);
+  if (!s.scatterParams) throw CommandError("the scatter has no parameter block");
+  if (!s.scatterParams->SetValue(paramId(*s.scatterParams, "terrainNode", ParamType::kNode), 0,
+                                 s.node))
+    throw CommandError("the scatter refused the terrain");
+}
+
 }  // namespace
 
 void openTerrainScatter(TerrainSession& s) {
-  Scene& scene = theScene();
   // The scatter on this terrain, else one on no terrain: a scatter on another terrain stays
   // that terrain's.
   for (const bool mine : {true, false})
-    for (INode* node : scene.nodes()) {
+    for (INode* node : theScene().nodes()) {
       Object* obj = scatterObjectOf(node);
       if (!obj || s.scatter) continue;
       IParamBlock2* block = obj->GetParamBlock(0);
@@ -120,18 +128,20 @@ void openTerrainScatter(TerrainSession& s) {
       }
     }
   if (!s.scatter) {
-    auto* obj =
-        dynamic_cast<Object*>(theClassDirectory().create(kGeomObjectClassId, kScatterClassId));
-    if (!obj) throw CommandError("the plug-in module offers no scatter class");
-    s.scatterNode = scene.CreateObjectNode(obj, s.node->GetName() + " scatter");
-    s.scatter = scatterObjectOf(s.scatterNode);
-    if (!s.scatter) throw CommandError("the plug-in's scatter class made another object");
+    makeTerrainScatter(s, s.node->GetName() + " scatter");
+    return;
   }
-  s.scatterParams = s.scatter->GetParamBlock(0);
-  if (!s.scatterParams) throw CommandError("the scatter has no parameter block");
-  if (!s.scatterParams->SetValue(paramId(*s.scatterParams, "terrainNode", ParamType::kNode), 0,
-                                 s.node))
-    throw CommandError("the scatter refused the terrain");
+  linkScatter(s);
+}
+
+void makeTerrainScatter(TerrainSession& s, const std::string& nodeName) {
+  auto* obj =
+      dynamic_cast<Object*>(theClassDirectory().create(kGeomObjectClassId, kScatterClassId));
+  if (!obj) throw CommandError("the plug-in module offers no scatter class");
+  s.scatterNode = theScene().CreateObjectNode(obj, nodeName);
+  s.scatter = scatterObjectOf(s.scatterNode);
+  if (!s.scatter) throw CommandError("the plug-in's scatter class made another object");
+  linkScatter(s);
 }
 
 void addScatterSource(const TerrainSession& s, const std::string& path) {

@@ -14,6 +14,10 @@ namespace geolume {
 // s.scatterParams; throws CommandError when the plug-in offers no scatter class.
 void openTerrainScatter(TerrainSession& s);
 
+// Makes a new scatter on a node named nodeName (made unique in the scene), picks s's terrain as
+// its terrainNode and fills s.scatterNode, s.scatter and s.scatterParams; throws CommandError.
+void makeTerrainScatter(TerrainSession& s, const std::string& nodeName);
+
 // Reads path (an OBJ file: triangles, with texture coordinates when it has them) into a new
 // triangle-object node named after the file and appends it to the scatter's sources. Throws
 // InputError, naming the file, for a missing, unreadable or malformed file or one without faces.

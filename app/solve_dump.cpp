@@ -18,7 +18,8 @@ namespace {
 
 void writeFloats(std::ostream& out, const float* v, size_t count) {
   if constexpr (std::endian::native == std::endian::little) {
-    out.write(reinterpret_cast<const char*>(v), static_cast<std::streamsize>(count * sizeof(float)));
+    out.write(reinterpret_cast<const char*>(v),
+              static_cast<std::streamsize>(count * sizeof(float)));
   } else {
     for (size_t i = 0; i < count; ++i) {
       const float f = v[i];
@@ -57,7 +58,8 @@ void writeSolveDump(const std::string& dir, const TerrainSolveFields& result, in
 
   std::vector<io::FolderFile> files;
   for (size_t i = 0; i < std::size(kDumpFields); ++i)
-    files.push_back({kDumpFields[i], [&, i](std::ostream& out) { writeFloats(out, fields[i], cells); }});
+    files.push_back(
+        {kDumpFields[i], [&, i](std::ostream& out) { writeFloats(out, fields[i], cells); }});
   const std::string json = summaryJson(result, threads);
   files.push_back({kDumpSummary, [&](std::ostream& out) { out << json; }});
   try {

@@ -3,12 +3,15 @@
 // operations; parameters are set by internal name.
 #include "app/terrain_session.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "app/did_you_mean.h"
 #include "app/material_session.h"
 #include "app/plugin_loader.h"
 #include "app/presets.h"
@@ -18,8 +21,10 @@
 #include "app/settings_file.h"
 #include "common/class_ids.h"
 #include "common/terrain_data_api.h"
+#include "host/bitmap_tex.h"
 #include "host/class_directory.h"
 #include "host/core.h"
+#include "host/map_files.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/scene.h"
@@ -46,6 +51,39 @@ std::string rangeText(int lo, int hi) {
   return std::to_string(lo) + " .. " + std::to_string(hi);
 }
 
+// The internal names of a block's parameters, in id order.
+std::vector<std::string> parameterNames(const ParamBlockDesc2& desc) {
+  std::vector<std::string> names;
+  for (int i = 0; i < desc.Count(); ++i) names.push_back(desc.ParamByIndex(i).name);
+  return names;
+}
+
+std::string lowerCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The drop-down entry value names: its text in any letter case, or for a list of sizes ("2048"
+// or "2048 x 2048") the size itself. -1 when it names none.
+int choiceNamed(const ParamDef& def, const std::string& value) {
+  const std::vector<std::string>& items = def.ui.items;
+  for (size_t i = 0; i < items.size(); ++i)
+    if (lowerCase(items[i]) == lowerCase(value) || items[i] == value + " x " + value) return int(i);
+  return -1;
+}
+
+// What a drop-down takes besides its index: the entries by name when there are few, else where
+// to find them.
+std::string choiceHint(const ParamDef& def, const std::string& key) {
+  const std::vector<std::string>& items = def.ui.items;
+  if (items.size() > 8)
+    return " or an entry's name as 'geolume params " + key.substr(0, key.find('.')) + "' lists it";
+  std::string list;
+  for (size_t i = 0; i < items.size(); ++i)
+    list += std::string(i == 0 ? "" : i + 1 == items.size() ? " or " : ", ") + "'" + items[i] + "'";
+  return " or " + list;
+}
+
 // The spline node --river makes for a terrain node.
 std::string riverNodeName(const std::string& terrainName) {
   return terrainName + " river";
@@ -62,9 +100,28 @@ Object* terrainObjectOf(INode* node) {
   return base;
 }
 
+// A river drawn in 0..1 (as masks and brushes take points) lands within a cell of the centre:
+// the points are scene units, so say so (the river is still made as given).
+void warnOfTinyRiver(const std::vector<RiverPoint>& points, const TerrainSession& s) {
+  const ParamDef* size = s.params->GetDesc()->FindParam("size");
+  const ParamDef* resolution = s.params->GetDesc()->FindParam("resolution");
+  if (!size || !resolution) return;
+  const float extent = s.params->GetFloat(size->id);
+  const float cell = extent / float(std::max(s.params->GetInt(resolution->id) - 1, 1));
+  for (const RiverPoint& p : points)
+    if (std::fabs(p.x) > cell || std::fabs(p.y) > cell) return;
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "--river: every point lies within one cell (%g units) of the terrain's centre; the "
+                "points are scene units from %g to %g, not 0..1",
+                double(cell), double(-extent / 2), double(extent / 2));
+  reportWarning(text);
+}
+
 void applyRiver(const std::string& polyline, TerrainSession& s) {
   if (polyline.empty()) return;
   const std::vector<RiverPoint> points = parseRiverPoints(polyline);
+  warnOfTinyRiver(points, s);
   std::vector<Point3> knots;
   knots.reserve(points.size());
   for (const RiverPoint& p : points) knots.push_back({p.x, p.y, 0.0f});
@@ -118,7 +175,9 @@ bool saveSceneFile(const std::string& path, std::string* error) {
 void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
                           const std::string& key) {
   const ParamDef* def = block.GetDesc()->FindParam(name);
-  if (!def) throw InputError("--set " + key + ": unknown parameter '" + name + "'");
+  if (!def)
+    throw InputError("--set " + key + ": unknown parameter '" + name + "'" +
+                     didYouMean(name, parameterNames(*block.GetDesc())));
   bool ok = false;
   switch (def->type) {
     case ParamType::kFloat: {
@@ -131,7 +190,21 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
     }
     case ParamType::kInt: {
       int v;
-      if (!parseInt(value, v)) badValue(key, value, "an integer");
+      const bool number = parseInt(value, v);
+      if (def->ui.control == ControlKind::kDropDown && !def->ui.items.empty()) {
+        // An entry by its index, or by its name; a number out of range may still be a size.
+        if (!number || !def->inRange(v)) {
+          const int named = choiceNamed(*def, value);
+          if (named < 0)
+            throw InputError("--set " + key + "='" + value + "': expected an integer in " +
+                             rangeText(def->imin, def->imax) + choiceHint(*def, key) +
+                             didYouMean(value, def->ui.items));
+          v = named;
+        }
+        ok = block.SetValue(def->id, 0, v);
+        break;
+      }
+      if (!number) badValue(key, value, "an integer");
       if (!def->inRange(v))
         badValue(key, value, ("an integer in " + rangeText(def->imin, def->imax)).c_str());
       ok = block.SetValue(def->id, 0, v);
@@ -149,10 +222,28 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
       ok = block.SetValue(def->id, 0, Color{c[0], c[1], c[2]});
       break;
     }
+    case ParamType::kTexmap: {
+      // A bitmap texture map reading the PNG file named; an empty value takes the map out.
+      if (name.size() < 3 || name.compare(name.size() - 3, 3, "Map") != 0)
+        throw InputError("--set " + key + ": this map parameter has its own option");
+      Texmap* map = nullptr;
+      if (!value.empty()) {
+        auto* bitmap = new BitmapTex();
+        std::string error;
+        if (!bitmap->SetMapName(value, &error)) {
+          delete bitmap;
+          throw InputError("--set " + key + ": " + error);
+        }
+        bitmap->SetName(name);
+        map = bitmap;
+      }
+      ok = block.SetValue(def->id, 0, map);
+      if (!ok) delete map;
+      break;
+    }
     case ParamType::kNode:
     case ParamType::kNodeList:
-    case ParamType::kTexmap:
-      throw InputError("--set " + key + ": node and map parameters have their own options");
+      throw InputError("--set " + key + ": node parameters have their own options");
   }
   if (!ok) throw InputError("--set " + key + ": the value was refused");
 }
@@ -160,7 +251,7 @@ void setParameterFromText(IParamBlock2& block, const std::string& name, const st
 void applySetOptions(const std::vector<std::string>& sets, TerrainSession& s) {
   for (const SetAssignment& a : parseSetAssignments(sets)) {
     if (a.group == "material" && s.materialParams) {
-      setMaterialParameterFromText(*s.materialParams, a.name, a.value, a.key());
+      setParameterFromText(*s.materialParams, a.name, a.value, a.key());
       continue;
     }
     if (a.group == "scatter" && s.scatterParams) {
@@ -196,6 +287,11 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
                     "': values outside their ranges were clamped: " + listed(clamped));
     if (!dropped.empty())
       reportWarning("scene '" + options.scene + "': damaged data was left out: " + listed(dropped));
+    // As a host tells of missing external files: the command goes on with the maps black.
+    for (const std::string& name : missingMapFiles())
+      reportWarning("scene '" + options.scene + "': map file '" + name +
+                    "' is neither beside the scene nor in the working folder; it shows black");
+    clearMissingMapFiles();
   }
   // A settings file's values come before the --set options, so those can change them; its node
   // name gives way to --name.
@@ -224,6 +320,10 @@ TerrainSession openTerrainSession(const GlobalOptions& options, bool withMateria
   }
   s.params = s.terrain->GetParamBlock(0);
   if (!s.params) throw CommandError("the terrain has no parameter block");
+  // A material value on the command line makes the material for any command, as the material
+  // commands do, so every command checks its names and values alike.
+  for (const SetAssignment& a : parseSetAssignments(options.sets))
+    if (a.group == "material") withMaterial = true;
   if (withMaterial) openTerrainMaterial(s);
   if (withScatter) openTerrainScatter(s);
   // The preset first, then the settings file; their material values apply only to commands that

@@ -38,8 +38,9 @@ struct TerrainSession {
 
 // Throws InputError for an unreadable scene, a scene without a terrain of that name, a bad
 // --set or --river; CommandError when the module does not load or the terrain cannot be made.
-// With withMaterial, the terrain's material is found in its node's material or made as the
-// Tools rollout's "Make terrain material" script makes it, and the material.* sets go to it.
+// With withMaterial, or when a --set names a material parameter, the terrain's material is found
+// in its node's material or made as the Tools rollout's "Make terrain material" script makes it,
+// and the material.* sets go to it.
 // With withScatter, the scene's scatter is found or made on the terrain (app/scatter_session.h)
 // and the scatter.* sets go to it.
 TerrainSession openTerrainSession(const GlobalOptions& options, bool withMaterial = false,
@@ -67,9 +68,11 @@ struct SessionGuard {
 bool saveSceneFile(const std::string& path, std::string* error);
 
 // Sets one parameter of block by internal name from its command-line text. Types: floats and
-// integers must parse whole, booleans are true/false/on/off/1/0, colours r,g,b in 0..1; nodes
-// and maps are refused (they have their own options). key names the parameter in messages.
-// Throws InputError.
+// integers must parse whole, drop-downs also take an entry's text (any case) or, for lists of
+// sizes, the size; booleans are true/false/on/off/1/0, colours r,g,b in 0..1; a map parameter
+// (*Map) a new bitmap texture map reading the PNG file named, or none for an empty value; nodes
+// are refused (they have their own options). key names the parameter in messages. Throws
+// InputError (an unreadable or non-PNG file included).
 void setParameterFromText(IParamBlock2& block, const std::string& name, const std::string& value,
                           const std::string& key);
 

@@ -10,6 +10,15 @@
 
 class INode;
 
+// What an export wrote: the side of its grey maps (masks, roughness, AO; the height, normal and
+// AO at most 8192 while the colour image alone may be larger), its files in the order the report
+// lists them, and how long it took.
+struct ExportSummary {
+  int greyResolution = 0;
+  std::vector<std::string> files;
+  double seconds = 0.0;
+};
+
 constexpr Interface_ID kExportHeightsId{0x3e71b5a4, 0x1d96c02f};
 constexpr const char* kExportHeightsName = "OrvashelExportHeights";
 
@@ -34,6 +43,10 @@ class ExportHeightsInterface : public FPInterface {
   // (path and the system's reason), in the order the report names them. False when node holds no
   // terrain or that terrain was not exported.
   virtual bool exportFailures(INode* node, std::vector<std::string>& messages) = 0;
+
+  // The summary of the last export of the terrain on node (also of one that failed: the files
+  // it wrote before). False when node holds no terrain or that terrain was not exported.
+  virtual bool lastExport(INode* node, ExportSummary& summary) = 0;
 };
 
 // The interface when the plug-in is loaded, else null.

@@ -25,13 +25,13 @@ struct ParamRow {
   const char* name;  // internal name: also the display and script property name
   ParamType type;
   ControlKind control;
-  SpinnerKind spinner;       // spinners only
-  float def, lo, hi;         // floats; ints, drop-downs and booleans (0 / 1) as whole numbers
-  float step;                // spinners only
-  Color cdef;                // colours only
-  const char* label;         // text left of the control, or a check box's own text
-  int rollout;               // map index
-  int group;                 // index into the class's group table; -1 outside every group
+  SpinnerKind spinner;  // spinners only
+  float def, lo, hi;    // floats; ints, drop-downs and booleans (0 / 1) as whole numbers
+  float step;           // spinners only
+  Color cdef;           // colours only
+  const char* label;    // text left of the control, or a check box's own text
+  int rollout;          // map index
+  int group;            // index into the class's group table; -1 outside every group
   Effect effect;
   std::span<const char* const> items;  // drop-down entries
 };
@@ -42,8 +42,9 @@ template <class E>
 constexpr ParamRow<E> spinner(ParamId id, const char* name, const char* label, ParamType type,
                               SpinnerKind kind, float def, float lo, float hi, float step,
                               int rollout, int group, E effect) {
-  return {id,   name,  type, ControlKind::kSpinner, kind,    def,    lo, hi,
-          step, Color{}, label, rollout,            group, effect, {}};
+  return {
+      id,    name,   type, ControlKind::kSpinner, kind, def, lo, hi, step, Color{}, label, rollout,
+      group, effect, {}};
 }
 
 // Spinner in scene units.
@@ -75,26 +76,60 @@ template <class E>
 constexpr ParamRow<E> dropDown(ParamId id, const char* name, const char* label, int def,
                                std::span<const char* const> items, int rollout, int group,
                                E effect) {
-  return {id,      name,      ParamType::kInt, ControlKind::kDropDown,
-          SpinnerKind::kFloat, float(def),     0.0f,
-          float(items.size()) - 1.0f,          0.0f,
-          Color{}, label,     rollout,         group,
-          effect,  items};
+  return {id,
+          name,
+          ParamType::kInt,
+          ControlKind::kDropDown,
+          SpinnerKind::kFloat,
+          float(def),
+          0.0f,
+          float(items.size()) - 1.0f,
+          0.0f,
+          Color{},
+          label,
+          rollout,
+          group,
+          effect,
+          items};
 }
 
 template <class E>
 constexpr ParamRow<E> checkBox(ParamId id, const char* name, const char* label, bool def,
                                int rollout, int group, E effect) {
-  return {id,      name,  ParamType::kBool, ControlKind::kCheckBox, SpinnerKind::kFloat,
-          def ? 1.0f : 0.0f, 0.0f, 1.0f,    0.0f,                   Color{},
-          label,   rollout, group,          effect,                 {}};
+  return {id,
+          name,
+          ParamType::kBool,
+          ControlKind::kCheckBox,
+          SpinnerKind::kFloat,
+          def ? 1.0f : 0.0f,
+          0.0f,
+          1.0f,
+          0.0f,
+          Color{},
+          label,
+          rollout,
+          group,
+          effect,
+          {}};
 }
 
 template <class E>
-constexpr ParamRow<E> color(ParamId id, const char* name, const char* label, Color def,
-                            int rollout, int group, E effect) {
-  return {id,  name,  ParamType::kColor, ControlKind::kColorSwatch, SpinnerKind::kFloat, 0, 0, 0,
-          0,   def,   label,             rollout,                   group,               effect,
+constexpr ParamRow<E> color(ParamId id, const char* name, const char* label, Color def, int rollout,
+                            int group, E effect) {
+  return {id,
+          name,
+          ParamType::kColor,
+          ControlKind::kColorSwatch,
+          SpinnerKind::kFloat,
+          0,
+          0,
+          0,
+          0,
+          def,
+          label,
+          rollout,
+          group,
+          effect,
           {}};
 }
 
@@ -102,11 +137,11 @@ constexpr ParamRow<E> color(ParamId id, const char* name, const char* label, Col
 template <class E>
 constexpr ParamRow<E> reference(ParamId id, const char* name, const char* label, ParamType type,
                                 int rollout, int group, E effect) {
-  const ControlKind control = type == ParamType::kNode      ? ControlKind::kPickNode
-                              : type == ParamType::kTexmap  ? ControlKind::kMapButton
-                                                            : ControlKind::kNodeList;
-  return {id, name,  type,    control, SpinnerKind::kFloat, 0, 0, 0, 0, Color{},
-          label, rollout, group, effect, {}};
+  const ControlKind control = type == ParamType::kNode     ? ControlKind::kPickNode
+                              : type == ParamType::kTexmap ? ControlKind::kMapButton
+                                                           : ControlKind::kNodeList;
+  return {id,      name,  type,   control, SpinnerKind::kFloat, 0, 0, 0, 0, Color{}, label,
+          rollout, group, effect, {}};
 }
 
 }  // namespace param_rows

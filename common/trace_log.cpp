@@ -45,4 +45,3 @@ void traceLine(const char* message) {
   std::fprintf(f, "%s depth=%d\n", message, renderDepth());
   std::fclose(f);
 }
-

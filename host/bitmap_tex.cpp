@@ -8,6 +8,7 @@
 #include "host/chunk_io.h"
 #include "host/class_desc.h"
 #include "host/class_directory.h"
+#include "host/map_files.h"
 #include "host/shade_context.h"
 
 namespace {
@@ -42,7 +43,7 @@ void BitmapTex::decode() const {
   tried_ = true;
   if (path_.empty()) return;
   auto image = std::make_shared<StoredImage>();
-  if (!readPng(path_, *image, nullptr)) return;
+  if (!readPng(resolveMapFile(path_), *image, nullptr)) return;
   image_ = std::move(image);
   ready_.store(image_.get(), std::memory_order_release);
 }
@@ -120,6 +121,10 @@ IOResult BitmapTex::Load(ILoad* iload) {
       std::string path;
       if (iload->ReadString(path) != IOResult::kOk) return IOResult::kError;
       setPath(path);
+      // A file the scene names but that is not there is told of once, as the scene opens.
+      PngHeader header;
+      if (!path.empty() && !readPngHeader(resolveMapFile(path), header, nullptr))
+        reportMissingMapFile(path);
     } else if (iload->CurChunkID() == kGammaChunk) {
       if (iload->ReadValue(gamma) != IOResult::kOk) return IOResult::kError;
     }

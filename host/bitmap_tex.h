@@ -33,7 +33,8 @@ class GEOLUME_HOST_API BitmapTex : public Texmap {
   AColor sample(float u, float v) const;
 
   // Decodes the named file when the map has no image yet (a file missing or damaged before is
-  // tried again); the map stays black while it cannot be read. Main thread.
+  // tried again); the map stays black while it cannot be read. Main thread. A relative name is
+  // looked for beside the scene file first (host/map_files.h).
   void LoadMapFiles(TimeValue t) override;
 
   // The gamma the file was opened with: 0 for the file's own, 1.0 to take its samples as linear

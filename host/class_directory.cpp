@@ -2,14 +2,13 @@
 // the exports by name, check the version, initialise, then take in the descriptors.
 #include "host/class_directory.h"
 
-#include "host/module_file.h"
-
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "host/hold.h"
+#include "host/module_file.h"
 #include "host/scene.h"
 
 ClassDirectory& theClassDirectory() {
@@ -35,7 +34,8 @@ bool ClassDirectory::loadModule(const std::string& path, std::string* error) {
   for (const PluginModule& m : modules_)
     if (m.path == path) return true;
   std::string why;
-  if (!moduleFileLoadable(path, why)) return fail(error, "cannot load plug-in " + path + ": " + why);
+  if (!moduleFileLoadable(path, why))
+    return fail(error, "cannot load plug-in " + path + ": " + why);
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();

@@ -24,8 +24,7 @@ constexpr uint16_t kMachine = EM_AARCH64;
 bool readAt(int fd, uint64_t offset, void* out, size_t bytes) {
   size_t got = 0;
   while (got < bytes) {
-    const ssize_t n =
-        ::pread(fd, static_cast<char*>(out) + got, bytes - got, off_t(offset + got));
+    const ssize_t n = ::pread(fd, static_cast<char*>(out) + got, bytes - got, off_t(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     got += size_t(n);

@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
-
-#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "host/chunk_io.h"
 #include "host/class_desc.h"

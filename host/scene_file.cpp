@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -15,6 +16,7 @@
 #include "host/core.h"
 #include "host/hold.h"
 #include "host/input_file.h"
+#include "host/map_files.h"
 #include "host/node.h"
 #include "host/param_block.h"
 #include "host/scene.h"
@@ -376,6 +378,13 @@ bool loadScene(const std::string& path, std::string* error, std::vector<std::str
                std::vector<std::string>* dropped) {
   std::string bytes, reason;
   if (!host::readInputFile(path, kMaxSceneBytes, bytes, reason)) return fail(error, reason);
-  return loadSceneFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), error,
-                            clamped, dropped);
+  // Maps the scene names relative to its own folder are read from there (a failed load leaves
+  // the folder of the scene that stays).
+  const std::string before = sceneFolder();
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  setSceneFolder(folder.empty() ? "." : folder);
+  const bool ok = loadSceneFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(),
+                                     error, clamped, dropped);
+  if (!ok) setSceneFolder(before);
+  return ok;
 }

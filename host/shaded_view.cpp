@@ -4,11 +4,14 @@
 #include "host/node.h"
 #include "host/texmap.h"
 
-const ViewportDib* shownTexture(INode* node, TimeValue t) {
+const ViewportDib* shownTexture(INode* node, TimeValue t, TexHandle* handle) {
   Mtl* mtl = node ? node->GetMtl() : nullptr;
   Texmap* map = mtl && mtl->NumSubTexmaps() > 0 ? mtl->GetSubTexmap(0) : nullptr;
+  if (handle) *handle = 0;
   if (!map) return nullptr;
   static TexHandleMaker maker;
   map->ActivateTexDisplay(true);
-  return theTexHandles().find(map->GetActiveTexHandle(t, maker));
+  const TexHandle shown = map->GetActiveTexHandle(t, maker);
+  if (handle) *handle = shown;
+  return theTexHandles().find(shown);
 }

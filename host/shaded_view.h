@@ -10,5 +10,7 @@
 class INode;
 
 // The picture the viewports show on node at t, or null when its material has no map or the map
-// draws no texture. It stays valid until the map releases its handle.
-GEOLUME_HOST_API const ViewportDib* shownTexture(INode* node, TimeValue t);
+// draws no texture. It stays valid until the map releases its handle. With handle, that handle
+// is stored too: a drawing that kept the texture shows the same handle, a new one another.
+GEOLUME_HOST_API const ViewportDib* shownTexture(INode* node, TimeValue t,
+                                                 TexHandle* handle = nullptr);

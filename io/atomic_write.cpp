@@ -162,7 +162,7 @@ std::string createUnderTemporaryName(const std::string& folder,
                                      const std::function<int(const std::string&)>& create,
                                      NameBits bits, const std::string& errorPath) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const std::string name = inFolder(folder, temporaryName(bits()));
+    std::string name = inFolder(folder, temporaryName(bits()));
     const int err = create(name);
     if (err == 0) return name;
     if (err != EEXIST) throw writeError(errorPath, err);

@@ -21,6 +21,8 @@ inline uint8_t unitToByte(double x) {
 // gives 0).
 inline uint16_t unitToWord(float x) {
   const float c = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+  // The rounding is the encoding's own (written files depend on it), not lround's.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   return static_cast<uint16_t>(c * 65535.0f + 0.5f);
 }
 

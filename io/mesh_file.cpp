@@ -55,18 +55,32 @@ void writeMeshFile(const Mesh& mesh, const std::string& path, const MeshFileOpti
     case MeshFormat::kObj: {
       const std::string mtl = mtlPathFor(path);
       ObjOptions obj{options.up, mtl.substr(mtl.find_last_of('/') + 1)};
+      // The OBJ is staged first, so a folder that cannot take files is reported by its name.
+      PendingFile file(path, [&](std::ostream& out) {
+        writeCounted(
+            out, [&](std::ostream& o) { writeObj(mesh, o, obj); }, options.progress,
+            options.progressStep);
+      });
       PendingFile library(mtl, [&](std::ostream& out) { writeMtl(mesh, out); });
-      PendingFile file(path, [&](std::ostream& out) { writeObj(mesh, out, obj); });
       library.commit();
       file.commit();
       break;
     }
     case MeshFormat::kPly:
-      writeFileAtomic(path,
-                      [&](std::ostream& out) { writePly(flattenMesh(mesh), out, options.up); });
+      writeFileAtomic(path, [&](std::ostream& out) {
+        const FlatMesh flat = flattenMesh(mesh);
+        writeCounted(
+            out, [&](std::ostream& o) { writePly(flat, o, options.up); }, options.progress,
+            options.progressStep);
+      });
       break;
     case MeshFormat::kGlb:
-      writeFileAtomic(path, [&](std::ostream& out) { writeGlb(flattenMesh(mesh), out, glb); });
+      writeFileAtomic(path, [&](std::ostream& out) {
+        const FlatMesh flat = flattenMesh(mesh);
+        writeCounted(
+            out, [&](std::ostream& o) { writeGlb(flat, o, glb); }, options.progress,
+            options.progressStep);
+      });
       break;
   }
 }

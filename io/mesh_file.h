@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/mesh.h"
+#include "io/counting_stream.h"
 #include "io/glb_writer.h"
 #include "io/up_axis.h"
 
@@ -20,6 +21,9 @@ std::string mtlPathFor(const std::string& objPath);
 
 struct MeshFileOptions {
   UpAxis up = UpAxis::kY;  // .obj and .ply; a .glb is Y up by the format's definition
+  // Told the bytes of the mesh file written so far every progressStep bytes, then the total.
+  ByteProgress progress = {};
+  uint64_t progressStep = uint64_t(4) << 20;
 };
 
 // Writes mesh to path in the format its extension names; an OBJ's .mtl is replaced with it

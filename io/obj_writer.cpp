@@ -89,9 +89,10 @@ void writeObj(const Mesh& mesh, std::ostream& out, const ObjOptions& options) {
     }
     t << "f";
     for (int k = 0; k < 3; ++k) {
-      t << " " << static_cast<uint64_t>(face.v[k] + 1) << "/";
-      if (uv) t << static_cast<uint64_t>(mesh.mapFace(kUvChannel, f)[k] + 1);
-      t << "/" << static_cast<uint64_t>(normals.ofCorner[f * 3 + k] + 1);
+      // Widened before the + 1, so the last 32-bit index does not wrap to 0.
+      t << " " << static_cast<uint64_t>(face.v[k]) + 1 << "/";
+      if (uv) t << static_cast<uint64_t>(mesh.mapFace(kUvChannel, f)[k]) + 1;
+      t << "/" << static_cast<uint64_t>(normals.ofCorner[f * 3 + k]) + 1;
     }
     t << "\n";
   }

@@ -357,8 +357,11 @@ class Terrain {
       py::gil_scoped_release release;
       // The baked set is not made the terrain's material here (exportApply is the program's
       // saved scene's): this terrain keeps its material and the settings given to it.
-      std::vector<std::string> files = reportFiles(report);
-      writeEngineOutputs(s_, folder, report, engine, files);
+      ExportSummary summary;
+      if (ExportHeightsInterface* heights = exportHeightsInterface())
+        heights->lastExport(node(), summary);
+      std::vector<std::string> files = summary.files;
+      writeEngineOutputs(s_, folder, summary, engine, files);
     }
     std::ifstream manifest(io::filePrefix(folder, node()->GetName()) + "manifest.json");
     std::stringstream text;

@@ -5,12 +5,12 @@
 
 #include <cstdlib>
 
+#include "common/trace_log.h"
 #include "material/terrain_map_desc.h"
 #include "scatter/scatter_desc.h"
-#include "terrain/terrain_desc.h"
 #include "shell/render_notify.h"
-#include "common/trace_log.h"
 #include "solver/solve.h"
+#include "terrain/terrain_desc.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 #include "solver/parallel_threshold.h"
@@ -244,9 +245,10 @@ void prefetchStart(const trn::Grid& grid, const trn::DropC& c, int64_t k, Cells&
   const trn::DropStart next = trn::dropStart(static_cast<uint32_t>(k), grid.n, c);
   const int x = static_cast<int>(next.px), y = static_cast<int>(next.py);
   cells.expect(x, y);
-  trn::prefetchForWrite(grid.height + x + y * grid.n);
-  trn::prefetchForWrite(grid.height + x + (y + 1) * grid.n);
-  trn::prefetchForWrite(grid.dropFlow + x + y * grid.n);
+  const ptrdiff_t row = static_cast<ptrdiff_t>(y) * grid.n;
+  trn::prefetchForWrite(grid.height + x + row);
+  trn::prefetchForWrite(grid.height + x + row + grid.n);
+  trn::prefetchForWrite(grid.dropFlow + x + row);
 }
 
 // The writer of a team of one thread: its droplets run in order and nothing else writes the

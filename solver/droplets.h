@@ -8,6 +8,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "solver/atomic.h"
@@ -244,8 +245,9 @@ TRN_HD inline bool dropStep(DropState& d, const Grid& g, const DropC& c, const D
   const auto prefetchStep = [&](int i) {
     prefetchForWrite(g.dropFlow + i);
     for (int oy = -radius; oy <= radius; ++oy) {
-      prefetchForWrite(g.height + i + oy * n - radius);
-      prefetchForWrite(g.height + i + oy * n + radius);
+      const ptrdiff_t row = static_cast<ptrdiff_t>(oy) * n;
+      prefetchForWrite(g.height + i + row - radius);
+      prefetchForWrite(g.height + i + row + radius);
     }
   };
   // The height of cell k as the droplet sees it. A writer with seen(height, k) may keep the grid

@@ -162,7 +162,8 @@ struct PipelinedIteration {
     std::unique_ptr<float[]> scratch(last ? nullptr : new float[6 * static_cast<size_t>(n)]);
     const auto inScratch = [&](int y) { return scratch && y >= advectLo && y < advectHi; };
     const auto written = [&](const Grid& g, int y) {
-      return inScratch(y) ? withRowScratch(g, scratch.get() + (y & 1) * 3 * n, y) : g;
+      return inScratch(y) ? withRowScratch(g, scratch.get() + static_cast<size_t>(y & 1) * 3 * n, y)
+                          : g;
     };
     for (int y = y0; y < y1 + 2; ++y) {
       if (y < y1) fluxRow(before, e, y);

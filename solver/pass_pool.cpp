@@ -123,6 +123,8 @@ class PassPool {
     gone().store(true);
     if (forked_) {
       // The threads stayed with the parent: let their handles go without joining.
+      // A failed allocation here ends the program: joinable handles cannot be dropped otherwise.
+      // NOLINTNEXTLINE(bugprone-unhandled-exception-at-new)
       static auto* const left = new std::vector<std::thread>(std::move(workers_));
       (void)left;
       return;

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "solver/hd.h"
@@ -55,7 +56,8 @@ TRN_HD inline void riverCell(int x, int y, const Grid& g, const GenC& gc, const 
   const float px = static_cast<float>(x);
   const float py = static_cast<float>(y);
   float best = 1e30f, bed = 0.0f;
-  for (int k = 0; k + 1 < g.riverCount; ++k) riverSegment(px, py, g.riverPoints + 3 * k, best, bed);
+  for (int k = 0; k + 1 < g.riverCount; ++k)
+    riverSegment(px, py, g.riverPoints + 3 * static_cast<ptrdiff_t>(k), best, bed);
   riverCarve(i, g, gc, best, bed);
 }
 

@@ -51,6 +51,8 @@ uint64_t threadSlice() {
 
 void applyThreadSlice(uint64_t ns) {
   // Asked once per value, whether or not the kernel takes it.
+  // The key holds the value itself, not an address.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   pthread_setspecific(sliceKey(), reinterpret_cast<void*>(static_cast<uintptr_t>(ns)));
   SchedAttr a;
   std::memset(&a, 0, sizeof(a));
@@ -64,13 +66,19 @@ void applyThreadSlice(uint64_t ns) {
   syscall(SYS_sched_setattr, 0, &a, 0);
 }
 #else
-uint64_t threadSlice() { return teamSliceNs.load(std::memory_order_relaxed); }
+uint64_t threadSlice() {
+  return teamSliceNs.load(std::memory_order_relaxed);
+}
 void applyThreadSlice(uint64_t) {}
 #endif
 
 }  // namespace detail
 
-void setTeamSlice(uint64_t ns) { detail::teamSliceNs.store(ns, std::memory_order_relaxed); }
-uint64_t teamSlice() { return detail::teamSliceNs.load(std::memory_order_relaxed); }
+void setTeamSlice(uint64_t ns) {
+  detail::teamSliceNs.store(ns, std::memory_order_relaxed);
+}
+uint64_t teamSlice() {
+  return detail::teamSliceNs.load(std::memory_order_relaxed);
+}
 
 }  // namespace trn

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "solver/settings.h"
 #include "solver/scalar.h"
+#include "solver/settings.h"
 
 // Six n x n grids in 0..1, row-major like the solve grid, and the result's surface height range in
 // scene units.
@@ -71,4 +71,3 @@ inline int maskBlurRadius(int n) {
   const int r = n / 200;
   return r >= 3 ? r : 2;
 }
-

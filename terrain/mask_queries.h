@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "host/geom.h"
-#include "solver/settings.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
+#include "solver/settings.h"
 #include "terrain/mask_grids.h"
 #include "terrain/paint_layers.h"
 
@@ -67,7 +67,7 @@ SampleSource selectSource(const TerrainQuery& q);
 // Sample of one point from a chosen source; size is the terrain's published size. False, with out
 // untouched, when the source is empty or its grids do not match.
 inline bool sampleMasks(const SampleSource& s, float size, const PaintLayers& paint, float u,
-                               float v, MaskSample& out) {
+                        float v, MaskSample& out) {
   const size_t count = static_cast<size_t>(s.n) * static_cast<size_t>(s.n);
   if (s.n <= 1 || s.heights == nullptr || s.heightCount != count || s.masks == nullptr ||
       s.masks->wetness.size() != s.heightCount)

@@ -39,4 +39,3 @@ inline float paintWeight(const PaintLayers& paint, int layer, float u, float v) 
   const float b = a01 + (a11 - a01) * fx;
   return (a + (b - a) * fy) / 255.0f;
 }
-

@@ -23,7 +23,7 @@ std::string terrainStatusText(const TerrainObject& t) {
   const double units = n >= 2 ? double(t.size) / double(n - 1) : 0.0;
   char line[512];
   std::snprintf(line, sizeof line,
-                "%d x %d viewport grid (%.2f units per cell) solved on %.127s in %.1f ms.%s%s", n, n,
-                units, device, t.viewResult.solveMs, river, render);
+                "%d x %d viewport grid (%.2f units per cell) solved on %.127s in %.1f ms.%s%s", n,
+                n, units, device, t.viewResult.solveMs, river, render);
   return line;
 }

@@ -142,6 +142,7 @@ enum TerrainGroup : int {
   kTextureExportGroup,
 };
 
+// clang-format off
 inline constexpr ParamGroupRow kGroups[] = {
     {res::kGroupTerrain, kTerrainRollout},
     {res::kGroupShape, kTerrainRollout},
@@ -158,6 +159,7 @@ inline constexpr ParamGroupRow kGroups[] = {
     {res::kGroupBrush, kBrushRollout},
     {res::kGroupTextureExport, kExportRollout},
 };
+// clang-format on
 
 using namespace param_rows;
 

@@ -50,11 +50,24 @@ class ExportHeights : public ExportHeightsInterface {
   }
 
   bool exportFailures(INode* node, std::vector<std::string>& messages) override {
-    const tools::ExportFailures& f = tools::lastExportFailures();
-    TerrainObject* t = terrainOfNode(node);
-    if (!t || f.terrain != t) return false;
-    messages = f.messages;
+    const tools::LastExport* last = lastExportOf(node);
+    if (!last) return false;
+    messages = last->failures;
     return true;
+  }
+
+  bool lastExport(INode* node, ExportSummary& summary) override {
+    const tools::LastExport* last = lastExportOf(node);
+    if (!last) return false;
+    summary = last->summary;
+    return true;
+  }
+
+ private:
+  static const tools::LastExport* lastExportOf(INode* node) {
+    const tools::LastExport& last = tools::lastExport();
+    TerrainObject* t = terrainOfNode(node);
+    return t && last.terrain == t ? &last : nullptr;
   }
 };
 

@@ -475,6 +475,7 @@ ExportRun Exporter::run(INode& node, const std::string& folder) {
     out.report = failure + errors_;
   }
   for (const std::string& f : files_) out.report += "\n" + f;
+  out.summary = {g_, files_, seconds};
   out.failures = std::move(failures_);
   out.steps = std::move(times_);
   out.backgroundSyncSeconds = writer_.syncSeconds();
@@ -493,19 +494,24 @@ int greyResolution(int exportRes) {
 
 ExportRun runTextureExport(INode* node, Texmap* map, const std::string& folder, TimeValue t,
                            const ExportLimits& limits) {
+  const auto refused = [](const char* report) {
+    ExportRun run;
+    run.report = report;
+    return run;
+  };
   TerrainObject* terrain = terrainOfNode(node);
-  if (!terrain) return {"ERROR: not a OrvashelTerrain", {}, 0.0, {}};
+  if (!terrain) return refused("ERROR: not a OrvashelTerrain");
   if (!map || map->ClassID() != kTerrainMapClassId)
-    return {"ERROR: no terrain material - press Make terrain material first", {}, 0.0, {}};
-  if (folder.empty()) return {"ERROR: no folder", {}, 0.0, {}};
+    return refused("ERROR: no terrain material - press Make terrain material first");
+  if (folder.empty()) return refused("ERROR: no folder");
   ExportRun run = Exporter(*terrain, *static_cast<TerrainMap*>(map), t, limits).run(*node, folder);
-  lastExportFailures() = {terrain, run.failures};
+  lastExport() = {terrain, run.summary, run.failures};
   return run;
 }
 
-ExportFailures& lastExportFailures() {
-  static ExportFailures failures;
-  return failures;
+LastExport& lastExport() {
+  static LastExport last;
+  return last;
 }
 
 }  // namespace tools

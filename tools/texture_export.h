@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/export_heights_api.h"
 #include "host/interval.h"
 
 class TerrainObject;
@@ -42,15 +43,17 @@ struct ExportRun {
   double backgroundSyncSeconds = 0.0;
   // Each file that could not be written, as the writer said it: its path and the reason.
   std::vector<std::string> failures;
+  ExportSummary summary;
 };
 
-// The write failures of the last export of a terrain (main thread only), for host applications
-// that show the reasons the report line leaves out.
-struct ExportFailures {
+// The last export of a terrain (main thread only), for host applications: what the report line
+// says in numbers, and the reasons it leaves out.
+struct LastExport {
   const TerrainObject* terrain = nullptr;
-  std::vector<std::string> messages;
+  ExportSummary summary;
+  std::vector<std::string> failures;
 };
-ExportFailures& lastExportFailures();
+LastExport& lastExport();
 
 // Bounds of a run. A buffer larger than maxBufferBytes counts as one that cannot be allocated
 // (tests use it to see that case).

@@ -10,6 +10,7 @@
 
 #include "common/world_tile_api.h"
 #include "io/colour_encoding.h"
+#include "io/normal_map.h"
 #include "material/terrain_map.h"
 #include "solver/generation.h"
 #include "solver/refine.h"
@@ -19,7 +20,6 @@
 #include "terrain/terrain_param_table.h"
 #include "terrain/world_masks.h"
 #include "tools/ambient_occlusion.h"
-#include "io/normal_map.h"
 
 namespace {
 

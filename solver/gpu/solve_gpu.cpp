@@ -1,6 +1,5 @@
 // solveGpu and releaseGpuBuffers over the process-wide GPU state: the CUDA device when the
 // build has CUDA; without it there is no device and solveGpu always returns false.
-#include "solver/solve.h"
 #include "solver/gpu/gpu_probe.h"
 #include "solver/gpu/gpu_solve.h"
 #include "solver/solve.h"

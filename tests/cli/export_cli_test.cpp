@@ -118,10 +118,19 @@ TEST_F(ExportCli, ProgressOnATerminalAndQuiet) {
                                  "--set terrain.exportColor=off --set terrain.exportRough=off "
                                  "--set terrain.exportLayers=off --set terrain.exportMasks=off "
                                  "--set terrain.exportNormal=off --set terrain.exportAO=off ";
+  // --quiet hides the report as every command's result lines; --json is asked for by name.
   const RunResult r = geolume(heightOnly + "--quiet export " + (root_ / "q").string());
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  EXPECT_EQ(r.out.rfind("OK 3 files, 1024x1024 in ", 0), 0u) << r.out;
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(cli::fs::is_regular_file(root_ / "q" / "Terrain_height_16bit.png"));
+  const RunResult j = geolume(heightOnly + "--quiet export --json " + (root_ / "j").string());
+  ASSERT_EQ(j.code, 0) << j.err;
+  EXPECT_EQ(j.err, "");
+  EXPECT_EQ(nlohmann::json::parse(j.out)["report"].get<std::string>().rfind(
+                "OK 3 files, 1024x1024 in ", 0),
+            0u)
+      << j.out;
 
   // On a terminal (script(1) gives the program one) the bar is one line redrawn in place and
   // cleared when it closes.

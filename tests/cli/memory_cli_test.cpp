@@ -63,7 +63,8 @@ TEST_F(MemoryCli, AllocationFailuresAreNamedAndLeaveNoFile) {
     EXPECT_EQ(cli::sortedNames(root_), std::vector<std::string>{});
   }
   // The limit itself leaves room for a small terrain.
-  const cli::RunResult fits = limited(kLimitKb, small + "status");
+  // --quiet hides the status line; the JSON form (which holds it) prints all the same.
+  const cli::RunResult fits = limited(kLimitKb, small + "status --json");
   EXPECT_EQ(fits.code, 0) << fits.err;
   EXPECT_NE(fits.out.find("64 x 64 viewport grid"), std::string::npos) << fits.out;
 }

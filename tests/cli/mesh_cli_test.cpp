@@ -155,13 +155,15 @@ TEST_F(MeshCli, SaveOntoALinkKeepsTheLink) {
 }
 
 TEST_F(MeshCli, BadInputGivesOneLineAndNoFile) {
+  std::ofstream(root_ / "file") << "not a folder\n";
   const struct {
     std::string args;
     fs::path file;
   } cases[] = {
       {"mesh --out '" + (root_ / "terrain.stl").string() + "'", root_ / "terrain.stl"},
-      {"mesh --out '" + (root_ / "no" / "terrain.obj").string() + "'" + kQuick,
-       root_ / "no" / "terrain.obj"},
+      // A missing folder is made; a file where the folder should be is an error.
+      {"mesh --out '" + (root_ / "file" / "terrain.obj").string() + "'" + kQuick,
+       root_ / "file" / "terrain.obj"},
       {"mesh --out '" + (root_ / "a.obj").string() + "' --set terrain.nosuch=1", root_ / "a.obj"},
       {"mesh --out '" + (root_ / "b.obj").string() + "' --set terrain.cap=maybe", root_ / "b.obj"},
       {"mesh --out '" + (root_ / "c.obj").string() + "' --scene '" + (root_ / "none").string() +
@@ -178,6 +180,20 @@ TEST_F(MeshCli, BadInputGivesOneLineAndNoFile) {
     EXPECT_FALSE(fs::exists(c.file)) << c.args;
     EXPECT_FALSE(fs::exists(fs::path(c.file).replace_extension(".mtl"))) << c.args;
   }
+  // The error names the mesh file asked for, not its material library.
+  const RunResult named = run("mesh --out '" + (root_ / "file" / "t.obj").string() + "'" + kQuick);
+  EXPECT_NE(named.err.find("/file/t.obj'"), std::string::npos) << named.err;
+}
+
+TEST_F(MeshCli, MissingFoldersAreMadeAndTheResultLineGivesTheSize) {
+  const fs::path out = root_ / "made" / "here" / "t.glb";
+  const RunResult r =
+      cli::runGeolume("--threads 2 mesh --out '" + out.string() + "'" + kQuick, root_);
+  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_TRUE(fs::is_regular_file(out));
+  char size[32];
+  std::snprintf(size, sizeof size, "(%.1f MB)\n", double(fs::file_size(out)) / 1e6);
+  EXPECT_NE(r.out.find("-> " + out.string() + " " + size), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ class ScatterCli : public cli::TempFolderTest {
     opt.env = env;
     return cli::runGeolume("--threads 2 " + args, root_, opt);
   }
+  // The scatter's status text: the first line a scatter run prints.
+  static std::string statusText(const std::string& out) { return out.substr(0, out.find('\n')); }
   fs::path write(const std::string& name, const std::string& text) {
     const fs::path p = root_ / name;
     std::ofstream(p) << text;
@@ -56,13 +58,13 @@ class ScatterCli : public cli::TempFolderTest {
 TEST_F(ScatterCli, MergedGlbPassesTheValidatorAndInstancesReadBack) {
   const fs::path cube = write("cube.obj", kCubeObj);
   const fs::path out = root_ / "scatter.glb", inst = root_ / "inst.json";
-  const RunResult r =
-      run("--quiet" + kQuick + " --set scatter.count=40 scatter --source '" + cube.string() +
-          "' --out '" + out.string() + "' --instances '" + inst.string() + "'");
+  const RunResult r = run(kQuick + " --set scatter.count=40 scatter --source '" + cube.string() +
+                          "' --out '" + out.string() + "' --instances '" + inst.string() + "'");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("40 of your object placed \\(\\d+ tried\\) \\+ "
-                                                 "[1-9]\\d* automatic rocks\\. Viewport shows "
-                                                 "\\d+\\.\n")))
+  // The status text, then the result lines (hidden with --quiet, as every command's are).
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("^40 of your object placed \\(\\d+ tried\\) \\+ "
+                                                  "[1-9]\\d* automatic rocks\\. Viewport shows "
+                                                  "\\d+\\.\nscatter mesh ")))
       << r.out;
   EXPECT_EQ(r.err, "");
   const std::string cmd =
@@ -144,14 +146,14 @@ TEST_F(ScatterCli, SavedSceneGivesTheSameScatter) {
   const fs::path cube = write("cube.obj", kCubeObj);
   const fs::path scene = root_ / "scatter.scene", first = root_ / "first.json",
                  second = root_ / "second.json";
-  const RunResult a = run("--quiet" + kQuick + " --set scatter.count=30 --save '" + scene.string() +
+  const RunResult a = run(kQuick + " --set scatter.count=30 --save '" + scene.string() +
                           "' scatter --source '" + cube.string() + "' --out '" +
                           (root_ / "a.ply").string() + "' --instances '" + first.string() + "'");
   ASSERT_EQ(a.code, 0) << a.err;
-  const RunResult b = run("--quiet --scene '" + scene.string() + "' scatter --out '" +
+  const RunResult b = run("--scene '" + scene.string() + "' scatter --out '" +
                           (root_ / "b.ply").string() + "' --instances '" + second.string() + "'");
   ASSERT_EQ(b.code, 0) << b.err;
-  EXPECT_EQ(b.out, a.out);
+  EXPECT_EQ(statusText(b.out), statusText(a.out));
   EXPECT_EQ(readText(second), readText(first));
   EXPECT_EQ(readText(root_ / "b.ply"), readText(root_ / "a.ply"));
 }
@@ -160,7 +162,7 @@ TEST_F(ScatterCli, SavedSceneGivesTheSameScatter) {
 // grids whether or not the file is asked for.
 TEST_F(ScatterCli, RenderDetailMeshIsTheSameWithAndWithoutInstances) {
   const fs::path cube = write("cube.obj", kCubeObj);
-  const std::string sets = "--quiet" + kQuick +
+  const std::string sets = kQuick +
                            " --set terrain.renderDetail=on --set terrain.renderCell=5"
                            " --set scatter.count=25 scatter --source '" +
                            cube.string() + "'";
@@ -169,7 +171,7 @@ TEST_F(ScatterCli, RenderDetailMeshIsTheSameWithAndWithoutInstances) {
                           (root_ / "i.json").string() + "'");
   ASSERT_EQ(a.code, 0) << a.err;
   ASSERT_EQ(b.code, 0) << b.err;
-  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(statusText(a.out), statusText(b.out));
   EXPECT_EQ(readText(root_ / "a.ply"), readText(root_ / "b.ply"));
 }
 
@@ -246,6 +248,69 @@ TEST_F(ScatterCli, ProgressLinesUnlessQuiet) {
                               "GEOLUME_PROGRESS_DELAY_MS=0");
   ASSERT_EQ(quiet.code, 0) << quiet.err;
   EXPECT_EQ(quiet.err, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The scatter is built inside a render, as a renderer asks for it: the close-up relief the
+// render surface carries (render-only) lifts the instances, so they move with closeupHeight,
+// which changes nothing else of the placement.
+TEST_F(ScatterCli, InstancesFollowTheRenderOnlyCloseUpRelief) {
+  const std::string render = kQuick +
+                             " --deterministic --set terrain.renderDetail=on"
+                             " --set terrain.renderCell=10 --set scatter.count=0 ";
+  const std::string a = (root_ / "a.ply").string(), b = (root_ / "b.ply").string();
+  ASSERT_EQ(
+      run(render + "scatter --out " + a + " --instances " + (root_ / "flat.json").string()).code,
+      0);
+  const RunResult r = run(render + "--set terrain.closeupHeight=50 scatter --out " + b +
+                          " --instances " + (root_ / "relief.json").string());
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(python("import json\n"
+                   "a = json.load(open('" +
+                   (root_ / "flat.json").string() +
+                   "'))['instances']\n"
+                   "b = json.load(open('" +
+                   (root_ / "relief.json").string() +
+                   "'))['instances']\n"
+                   "assert len(a) == len(b) > 20, (len(a), len(b))\n"
+                   "moved = sum(1 for p, q in zip(a, b) if abs(p['position'][2] - "
+                   "q['position'][2]) > 0.01)\n"
+                   "print(moved > len(a) // 2)\n"),
+            "True\n");
+}
+
+// --viewport writes the viewport's build: every 2nd instance at viewPercent 50, as 12-face boxes
+// with viewBoxes on (faces counted by assimp).
+TEST_F(ScatterCli, ViewportBuildIsThinnedAndBoxed) {
+  const fs::path out = root_ / "view.ply";
+  const RunResult r = run(kQuick +
+                          " --set scatter.viewPercent=50 --set scatter.viewBoxes=on scatter "
+                          "--viewport --out '" +
+                          out.string() + "'");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m,
+                                std::regex("\\+ (\\d+) automatic rocks\\. Viewport shows "
+                                           "(\\d+)\\.")))
+      << r.out;
+  const long placed = std::stol(m[1]), shown = std::stol(m[2]);
+  EXPECT_EQ(shown, (placed + 1) / 2);
+  EXPECT_EQ(python("import json, subprocess\n"
+                   "subprocess.run(['assimp', 'export', '" +
+                   out.string() + "', '" + (root_ / "view.json").string() +
+                   "', '-fassjson'], check=True, capture_output=True)\n"
+                   "m = json.load(open('" +
+                   (root_ / "view.json").string() +
+                   "'))['meshes'][0]\n"
+                   "print(len(m['faces']))\n"),
+            std::to_string(12 * shown) + "\n");
+  EXPECT_EQ(run(kQuick + " scatter --viewport --out " + (root_ / "v.ply").string() +
+                " --instances " + (root_ / "i.json").string())
+                .code,
+            2);
 }
 
 }  // namespace

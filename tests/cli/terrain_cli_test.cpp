@@ -162,7 +162,7 @@ TEST_F(TerrainCli, BadInputExitsTwoWithOneLineAndLeavesTheSceneIntact) {
       scene + save + " --set terrain.useGPU=yes",
       scene + save + " --set terrain.riverNode=x",
       scene + save + " --set terrain.dispMap=x",
-      scene + save + " --set material.mapRev=1",
+      scene + save + " --set material.mapRevv=1",
       scene + save + " --set terrain.seed",
       scene + save + " --river \"1,2\"",
       scene + save + " --river \"1,2;x,4\"",

@@ -71,6 +71,22 @@ print(box)
   EXPECT_GT(x1 - x0, 20);
 }
 
+// A stamp off the terrain changes nothing: the texture is kept, and the line says so instead of
+// repeating the first drawing's count; the picture is the plain one.
+TEST_F(ViewportCli, AStampThatChangesNothingKeepsTheTexture) {
+  const cli::RunResult plain =
+      runGeolume(kQuick + "viewport --out plain.png", root_, {.cwd = root_});
+  const cli::RunResult off =
+      runGeolume(kQuick + "viewport --out off.png --paint 5,3,3,20,1", root_, {.cwd = root_});
+  ASSERT_EQ(off.code, 0) << off.err;
+  EXPECT_EQ(redrawn(off.out), std::vector<long>{512 * 512});
+  EXPECT_NE(off.out.find("after the stamp: texture kept, 0 texels redrawn\n"), std::string::npos)
+      << off.out;
+  EXPECT_EQ(cli::readText(root_ / "off.png"), cli::readText(root_ / "plain.png"));
+  const auto [checkStatus, check] = shell("pngcheck off.png");
+  EXPECT_EQ(checkStatus, 0) << check;
+}
+
 TEST_F(ViewportCli, BadStampsAreOneErrorLine) {
   for (const char* stamp : {"5,0.4,0.6,60", "9,0.4,0.6,60,1", "a,b,c,d,e"}) {
     const cli::RunResult r =
@@ -114,7 +130,10 @@ TEST_F(ViewportCli, StampValuesOutsideTheBrushRangesAreRefusedAsPaintRefusesThem
 }
 
 TEST_F(ViewportCli, RolloutsListTheToolsAndAboutRolloutsLast) {
-  const cli::RunResult r = runGeolume("rollouts", root_);
+  const cli::RunResult r = runGeolume(
+      "--set terrain.resolution=33 --set terrain.erosionIters=0 --set terrain.droplets=0 "
+      "--set terrain.useGPU=off rollouts",
+      root_);
   ASSERT_EQ(r.code, 0) << r.err;
   const size_t exportAt = r.out.find("rollout 5 \"Texture export\" 217x158 closed\n");
   const size_t toolsAt = r.out.find("rollout \"Orvashel Geolume - Tools\" 217x136 open\n");
@@ -129,10 +148,13 @@ TEST_F(ViewportCli, RolloutsListTheToolsAndAboutRolloutsLast) {
         "    button \"Clear sculpt\" at 8,21 98x13\n",
         "    button \"Clear paint\" at 111,21 98x13\n",
         "    button \"EXPORT TEXTURE SET (colour, normal, AO, masks)...\" at 8,66 201x15\n",
-        "    text \"0 x 0 viewport grid (0.00 units per cell) solved on - in 0.0 ms.\" at 8,88 "
-        "201x44\n",
         "    text \"Orvashel Geolume 1.7.0 (build 20261031)\""})
     EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  // The terrain is built before its rollouts open, so the status line reports its solve.
+  EXPECT_TRUE(std::regex_search(
+      r.out, std::regex("\n    text \"33 x 33 viewport grid \\(31\\.25 units per cell\\) solved on "
+                        "CPU in [0-9]+\\.[0-9] ms\\.\" at 8,88 201x44\n")))
+      << r.out;
 }
 
 }  // namespace

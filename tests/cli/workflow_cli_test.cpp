@@ -115,3 +115,122 @@ TEST_F(WorkflowCli, ExportWithoutAColourFileLeavesTheMaterial) {
 }
 
 }  // namespace
+
+namespace {
+
+using cli::fs::path;
+using nlohmann::json;
+
+constexpr uint32_t kGeomSuper = 0x0010, kScatterA = 0x7e41d2ab;
+
+class WorkflowButtonsCli : public cli::TempFolderTest {
+ protected:
+  cli::RunResult geolume(const std::string& args) {
+    return cli::runGeolume(args, root_, {.env = "OMP_NUM_THREADS=2", .cwd = root_});
+  }
+  json targets(const path& scene) {
+    const path out = root_ / ".targets";
+    const std::string cmd = "/usr/bin/python3 '" GEOLUME_SOURCE_DIR
+                            "/tests/cli/scene_chunks.py' targets '" +
+                            scene.string() + "' >'" + out.string() + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    return json::parse(cli::readText(out));
+  }
+  static const json* node(const json& t, const std::string& name) {
+    for (const json& e : t)
+      if (e.contains("node") && e["node"] == name) return &e;
+    return nullptr;
+  }
+  // The sample of one mask field at the terrain's centre (painted: index 0..7 of "painted").
+  double centre(const std::string& scene, const char* field, int painted = -1) {
+    const cli::RunResult r = geolume("--scene " + scene + " masks 0.5 0.5");
+    EXPECT_EQ(r.code, 0) << r.err;
+    const json j = json::parse(r.out);
+    return painted < 0 ? j[field].get<double>() : j[field][painted].get<double>();
+  }
+};
+
+TEST_F(WorkflowButtonsCli, ClearButtonsEmptyTheSculptAndThePaintInOneUndoStep) {
+  ASSERT_EQ(geolume(kQuick + "--save plain.scene status").code, 0);
+  const cli::RunResult raise = geolume(kQuick + "--save s.scene sculpt raise 0.5 0.5 300 1");
+  ASSERT_EQ(raise.code, 0) << raise.err;
+  const cli::RunResult paint2 = geolume("--scene s.scene --save s.scene paint 2 0.5 0.5 300 1");
+  ASSERT_EQ(paint2.code, 0) << paint2.err;
+  const double flat = centre("plain.scene", "height");
+  const double raised = centre("s.scene", "height");
+  ASSERT_GT(raised, flat + 0.01);
+  ASSERT_GT(centre("s.scene", "painted", 1), 0.5);
+
+  const cli::RunResult sculpt = geolume("--scene s.scene --save a.scene tools clear-sculpt");
+  ASSERT_EQ(sculpt.code, 0) << sculpt.err;
+  EXPECT_EQ(sculpt.out, "cleared the sculpt offsets (undo step \"Clear terrain layer\")\n");
+  EXPECT_DOUBLE_EQ(centre("a.scene", "height"), flat);
+  EXPECT_GT(centre("a.scene", "painted", 1), 0.5);  // the paint stays
+
+  const cli::RunResult paint = geolume("--scene s.scene --save b.scene tools clear-paint");
+  ASSERT_EQ(paint.code, 0) << paint.err;
+  EXPECT_EQ(centre("b.scene", "painted", 1), 0.0);
+  EXPECT_DOUBLE_EQ(centre("b.scene", "height"), raised);  // the sculpt stays
+
+  // One undo step: undo in the same call gives the scene back as it was.
+  const cli::RunResult undone = geolume("--scene s.scene --save c.scene tools clear-sculpt undo");
+  ASSERT_EQ(undone.code, 0) << undone.err;
+  EXPECT_NE(undone.out.find("undo: Clear terrain layer\n"), std::string::npos) << undone.out;
+  EXPECT_DOUBLE_EQ(centre("c.scene", "height"), raised);
+}
+
+TEST_F(WorkflowButtonsCli, MaterialAndScatterWorkflowsLeaveWhatTheirScriptsMake) {
+  const cli::RunResult m = geolume(kQuick + "--save m.scene workflow material");
+  ASSERT_EQ(m.code, 0) << m.err;
+  EXPECT_EQ(m.out, "material \"Terrain layers\" in \"Terrain material\" on \"Terrain\"\n");
+  const json t = targets(root_ / "m.scene");
+  const json* terrain = node(t, "Terrain");
+  ASSERT_TRUE(terrain);
+  EXPECT_EQ(t.at((*terrain)["mtl"].get<int>())["name"], "Terrain material");
+
+  const cli::RunResult s = geolume("--scene m.scene --save s.scene workflow scatter");
+  ASSERT_EQ(s.code, 0) << s.err;
+  EXPECT_EQ(s.out, "scatter \"Terrain_scatter\" on \"Terrain\"\n");
+  const json t2 = targets(root_ / "s.scene");
+  const json* scatter = node(t2, "Terrain_scatter");
+  ASSERT_TRUE(scatter) << t2;
+  const json& object = t2.at((*scatter)["object"].get<int>());
+  EXPECT_EQ(object["class"][0], kGeomSuper);
+  EXPECT_EQ(object["class"][1], kScatterA);
+  // The script makes a new scatter each time, with a unique name.
+  const cli::RunResult again = geolume("--scene s.scene workflow scatter");
+  EXPECT_EQ(again.out, "scatter \"Terrain_scatter001\" on \"Terrain\"\n");
+}
+
+TEST_F(WorkflowButtonsCli, BakeWorkflowBakesAndAppliesTheImageOrAsksForTheMaterial) {
+  const cli::RunResult none = geolume(kQuick + "workflow bake b.png --res 32");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err, "geolume: error: Press 'Make terrain material' first.\n");
+  EXPECT_FALSE(cli::fs::exists(root_ / "b.png"));
+
+  ASSERT_EQ(geolume(kQuick + "--save m.scene material").code, 0);
+  const cli::RunResult r = geolume("--scene m.scene --save b.scene workflow bake b.png --res 32");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "Baked 32 x 32 to b.png and applied as a Physical Material (works in every renderer, "
+            "Orvashel Render included).\n");
+  const auto [code, size] = cli::shellIn(
+      root_, "/usr/bin/python3 -c \"from PIL import Image; print(Image.open('b.png').size)\"");
+  EXPECT_EQ(code, 0) << size;
+  EXPECT_EQ(size, "(32, 32)\n");
+  const json t = targets(root_ / "b.scene");
+  const json& mtl = t.at((*node(t, "Terrain"))["mtl"].get<int>());
+  EXPECT_EQ(mtl["name"], "Terrain baked");
+}
+
+TEST_F(WorkflowButtonsCli, ExportWorkflowMakesTheMaterialExportsAndAppliesTheSet) {
+  const cli::RunResult r = geolume(kQuick + "--save e.scene workflow export set");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("OK ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("set/Terrain_color.png\n"), std::string::npos) << r.out;
+  EXPECT_TRUE(cli::fs::is_regular_file(root_ / "set" / "Terrain_color.png"));
+  const json t = targets(root_ / "e.scene");
+  EXPECT_EQ(t.at((*node(t, "Terrain"))["mtl"].get<int>())["name"], "Terrain baked set");
+}
+
+}  // namespace

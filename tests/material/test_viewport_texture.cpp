@@ -83,7 +83,10 @@ TEST(ViewportTexture, EachKindOfChangeRedrawsWhatItMust) {
          bumpMapRev(*map);
        },
        259 * 259},
-      {"a colour", [&] { map->pblock->SetValue(kGrassColor, 0, Color(0.1f, 0.7f, 0.2f)); },
+      {"a colour",
+       [&] {
+         map->pblock->SetValue(kGrassColor, 0, Color{0.1f, 0.7f, 0.2f});
+       },
        all1024},
       {"everything painted", [&] { hand.t->paintChangedEverywhere(false); }, all1024},
       {"a new solve", [&] { ++hand.t->viewKey; }, all1024},
@@ -128,7 +131,7 @@ TEST(ViewportTexture, WithoutATerrainEveryDrawingIsFullAndMidGrey) {
 // a second map, texel for texel.
 TEST(ViewportTexture, PartialRedrawEqualsAFullRedrawBitForBit) {
   HandTerrain hand(65, hills);
-  const Color pink(0.9f, 0.1f, 0.6f);
+  const Color pink{0.9f, 0.1f, 0.6f};
   TerrainMap* kept = linkedMap(hand.node);
   kept->pblock->SetValue(paintColorId(4), 0, pink);
   kept->pblock->SetValue(kVpRes, 0, 0);
@@ -180,7 +183,7 @@ TEST(ViewportTexture, ASecondMaterialOfTheSameTerrainStillShowsTheStroke) {
   TerrainMap* first = linkedMap(hand.node);
   TerrainMap* second = linkedMap(hand.node);
   for (TerrainMap* m : {first, second}) {
-    m->pblock->SetValue(paintColorId(4), 0, Color(0.9f, 0.1f, 0.6f));
+    m->pblock->SetValue(paintColorId(4), 0, Color{0.9f, 0.1f, 0.6f});
     m->pblock->SetValue(kVpRes, 0, 0);
   }
   EXPECT_EQ(redrawn(*first), 512 * 512);

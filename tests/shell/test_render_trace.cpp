@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "common/render_depth.h"
+#include "common/trace_log.h"
 #include "host/notify.h"
 #include "shell/lib_entry.h"
-#include "common/render_depth.h"
 #include "shell/render_notify.h"
-#include "common/trace_log.h"
 
 namespace {
 

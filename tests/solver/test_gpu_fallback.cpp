@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "solver/gpu/fallback.h"
-#include "solver/solve.h"
 #include "solver/gpu/gpu_solve.h"
 #include "solver/gpu/sim_device.h"
 #include "solver/solve.h"

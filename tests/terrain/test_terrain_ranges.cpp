@@ -2,7 +2,6 @@
 // heights, masks and mesh, solved on the CPU and on the simulated GPU: no value the block can
 // hold leads to NaN, infinity or a read outside a grid.
 #include <gtest/gtest.h>
-
 #include <omp.h>
 
 #include <cmath>
@@ -11,8 +10,8 @@
 
 #include "host/scene.h"
 #include "solver/gpu/fallback.h"
-#include "solver/solve.h"
 #include "solver/gpu/sim_device.h"
+#include "solver/solve.h"
 #include "terrain/terrain_object.h"
 #include "terrain/terrain_params.h"
 
@@ -68,8 +67,8 @@ void expectFinite(const std::vector<Setting>& settings, const std::string& what)
   ASSERT_GE(n, 16);
   expectFiniteResult(t->viewResult, n, "CPU");
   for (const std::vector<float>* m :
-       {&t->viewMasks.wetness, &t->viewMasks.deposition, &t->viewMasks.flow,
-        &t->viewMasks.cavity, &t->viewMasks.ridges, &t->viewMasks.talus})
+       {&t->viewMasks.wetness, &t->viewMasks.deposition, &t->viewMasks.flow, &t->viewMasks.cavity,
+        &t->viewMasks.ridges, &t->viewMasks.talus})
     EXPECT_TRUE(allFinite(*m));
   EXPECT_TRUE(std::isfinite(t->lowestZ) && std::isfinite(t->highestZ));
   ASSERT_GT(t->mesh.numVerts(), 0);
@@ -117,8 +116,12 @@ TEST_F(TerrainRanges, InteractingParametersAtTheirEndsStayFinite) {
       {"fast erosion, no capacity", {{kErodeRate, 1}, {kDepositRate, 0}, {kCapacity, 0}}},
       {"fast erosion, full capacity", {{kErodeRate, 1}, {kDepositRate, 1}, {kCapacity, 10}}},
       {"droplets at full strength",
-       {{kDropErode, 1}, {kDropDeposit, 1}, {kDropCapacity, 20}, {kDropInertia, 0.95f},
-        {kDropRadius, 6}, {kDroplets, 2000}}},
+       {{kDropErode, 1},
+        {kDropDeposit, 1},
+        {kDropCapacity, 20},
+        {kDropInertia, 0.95f},
+        {kDropRadius, 6},
+        {kDroplets, 2000}}},
       {"rain without evaporation", {{kRain, 0.2f}, {kEvaporation, 0}, {kErosionIters, 200}}},
       {"highest terrain, steepest curve", {{kHeight, big}, {kHeightCurve, 5}}},
       {"highest terrain, flattest curve", {{kHeight, big}, {kHeightCurve, 0.2f}}},
@@ -126,8 +129,12 @@ TEST_F(TerrainRanges, InteractingParametersAtTheirEndsStayFinite) {
       {"huge terrain", {{kSize, 1e7f}, {kFeatureSize, 1e7f}, {kHeight, big}}},
       {"far offset, full warp", {{kOffsetX, 10000}, {kOffsetY, -10000}, {kWarp, 2}}},
       {"terraces on strata",
-       {{kTerraces, 64}, {kTerraceSharp, 1}, {kTerraceTilt, 60}, {kTerraceNoise, 1},
-        {kStrata, 100}, {kStrataHardness, 1}}},
+       {{kTerraces, 64},
+        {kTerraceSharp, 1},
+        {kTerraceTilt, 60},
+        {kTerraceNoise, 1},
+        {kStrata, 100},
+        {kStrataHardness, 1}}},
       {"plateau on an island", {{kPlateau, 0.95f}, {kIsland, 1}, {kSmoothIters, 50}}},
       {"steep talus, many passes", {{kTalus, 5}, {kThermalIters, 500}, {kHeight, big}}},
       {"smallest grid", {{kResolution, 16}}},

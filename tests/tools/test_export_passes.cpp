@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "io/colour_encoding.h"
+#include "io/export_names.h"
 #include "tools/ambient_occlusion.h"
 #include "tools/colour_bake.h"
-#include "io/export_names.h"
 #include "tools/height_field.h"
 #include "tools/normal_map.h"
 #include "tools/texture_export.h"
