@@ -283,8 +283,9 @@ def test_saved_scene_loads_with_the_same_parameters(tmp_path):
     heights = t.solve(threads=1)["height"].copy()
     path = str(tmp_path / "scene.gls")
     t.save(path)
-    status = program("--scene", path, "--name", t.name, "status").stdout
-    assert status.strip()
+    # --quiet hides the status line; its JSON form prints all the same.
+    status = json.loads(program("--scene", path, "--name", t.name, "status", "--json").stdout)
+    assert status["line"].strip()
     loaded = geolume.load(path, t.name)
     assert loaded.values() == values
     assert loaded.material()["snowLine"] == pytest.approx(0.3)
