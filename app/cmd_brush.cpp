@@ -15,9 +15,6 @@
 #include "app/history.h"
 #include "app/point_list.h"
 #include "app/terrain_session.h"
-#include "common/brush_switch_api.h"
-#include "host/core.h"
-#include "host/function_publish.h"
 #include "host/hold.h"
 #include "host/mouse_input.h"
 #include "host/param_block.h"
@@ -25,11 +22,6 @@
 namespace geolume {
 
 namespace {
-
-// The brush modes as the brushMode parameter numbers them.
-constexpr const char* kSculptModes[] = {"raise", "lower", "smooth", "flatten"};
-constexpr int kPaintLayerMode = 4;
-constexpr int kErasePaintMode = 5;
 
 struct BrushArgs {
   std::string target;  // MODE, or LAYER
@@ -43,35 +35,6 @@ float parseCoordinate(const std::string& text, const char* arg) {
   float v;
   if (!parseFloat(text, v)) throw InputError(std::string(arg) + " '" + text + "' is not a number");
   return v;
-}
-
-// brushMode and brushLayer of a sculpt MODE name or a paint LAYER (0 erases, 1..8 paint).
-struct ModeChoice {
-  int mode = 0;
-  int layer = -1;  // the brush layer index, -1 to leave brushLayer as it is
-  std::string text;
-};
-
-ModeChoice parseMode(const std::string& text, bool layers) {
-  for (int m = 0; m < 4; ++m)
-    if (text == kSculptModes[m]) return {m, -1, text};
-  if (layers && !text.empty() && text.find_first_not_of("0123456789+-") == std::string::npos) {
-    const int layer = parseBrushLayer(text, "LAYER");
-    if (layer == 0) return {kErasePaintMode, -1, "erase"};
-    return {kPaintLayerMode, layer - 1, "layer " + std::to_string(layer)};
-  }
-  throw InputError("MODE '" + text + "' must be raise, lower, smooth or flatten" +
-                   (layers ? " (or a LAYER 0 .. 8)" : ""));
-}
-
-void setInt(IParamBlock2& block, const char* name, int v) {
-  if (!block.SetValue(brushParam(block, name).id, 0, v))
-    throw CommandError(std::string("the terrain refused ") + name);
-}
-
-void setFloat(IParamBlock2& block, const char* name, float v) {
-  if (!block.SetValue(brushParam(block, name).id, 0, v))
-    throw CommandError(std::string("the terrain refused ") + name);
 }
 
 std::string describe(const char* what, float radius, float strength) {
@@ -110,48 +73,15 @@ int runPaint(const GlobalOptions& options) {
   return kExitOk;
 }
 
-// Drives the brush through the host: block settings, the brush switch, then the mouse events
-// that events() sends to the viewport.
-template <typename Events>
-void brushWithMouse(const TerrainSession& session, const ModeChoice& choice, float radius,
-                    float strength, Events events) {
-  IParamBlock2& block = *session.params;
-  setInt(block, "brushMode", choice.mode);
-  if (choice.layer >= 0) setInt(block, "brushLayer", choice.layer);
-  setFloat(block, "brushRadius", radius);
-  setFloat(block, "brushStrength", strength);
-
-  TerrainBrushInterface* brush = terrainBrushInterface();
-  if (!brush) throw CommandError("the plug-in module publishes no brush switch");
-  const BrushView view(session);
-  if (!brush->switchOn(session.node)) throw CommandError("the brush does not take this terrain");
-  struct SwitchOff {
-    TerrainBrushInterface* brush;
-    ~SwitchOff() { brush->switchOff(); }
-  } off{brush};
-  if (!GetCOREInterface()->commandModes().GetCommandMode())
-    throw CommandError("the brush command mode did not become current");
-  events(theViewportMouse(), view);
-}
-
 int runSculpt(const GlobalOptions& options) {
-  const ModeChoice choice = parseMode(gSculpt.target, false);
+  const BrushModeChoice choice = parseBrushMode(gSculpt.target, false, "MODE");
   const float u = parseCoordinate(gSculpt.u, "U"), v = parseCoordinate(gSculpt.v, "V");
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);
   const float radius = parseBrushRadius(*session.params, gSculpt.radius, "RADIUS");
   const float strength = parseBrushStrength(*session.params, gSculpt.strength, "STRENGTH");
   const int steps = theHold().undoCount();
-  // A stamp is the press alone: Esc right after it ends the stroke, so no release adds a second
-  // dab at the same point. The cursor over the point says whether the brush meets the terrain.
-  bool missed = false;
-  brushWithMouse(session, choice, radius, strength, [&](ViewportMouse& mouse, const BrushView& vp) {
-    const IPoint2 p = vp.screenPoint(u, v);
-    mouse.move(vp.window(), p);
-    missed = currentCursor() == CursorShape::kNo;
-    mouse.press(vp.window(), p);
-    mouse.abort(vp.window());
-  });
+  const bool missed = !sculptStamp(session, choice, u, v, radius, strength);
   char at[96];
   std::snprintf(at, sizeof at, " at (%g, %g)", double(u), double(v));
   finish(options, "sculpt " + describe((choice.text + at).c_str(), radius, strength) +
@@ -161,7 +91,7 @@ int runSculpt(const GlobalOptions& options) {
 }
 
 int runStroke(const GlobalOptions& options) {
-  const ModeChoice choice = parseMode(gStroke.target, true);
+  const BrushModeChoice choice = parseBrushMode(gStroke.target, true, "MODE");
   const std::vector<ListPoint> points = parsePointList(gStroke.points, "--points", "U,V", 1);
   SessionGuard guard;
   TerrainSession session = openTerrainSession(options);

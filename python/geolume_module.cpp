@@ -439,6 +439,15 @@ class Terrain {
     paintStamp(s_, layer, u, v, radius, strength);
   }
 
+  bool sculpt(const std::string& mode, float u, float v, float radius, float strength) {
+    node();
+    const BrushModeChoice choice = parseBrushMode(mode, false, "mode");
+    parseBrushRadius(*s_.params, valueText("radius", py::float_(radius)), "radius");
+    parseBrushStrength(*s_.params, valueText("strength", py::float_(strength)), "strength");
+    py::gil_scoped_release release;
+    return sculptStamp(s_, choice, u, v, radius, strength);
+  }
+
   void save(const std::string& path) {
     node();
     std::string error;
@@ -567,7 +576,7 @@ PYBIND11_MODULE(geolume, m) {
       [] {
         if (!theHold().Undo()) throw CommandError("nothing to undo");
       },
-      "Takes back the last edit (a paint stamp) of this process's scene.");
+      "Takes back the last edit (a paint or sculpt stamp) of this process's scene.");
   m.def(
       "redo",
       [] {
@@ -632,6 +641,11 @@ PYBIND11_MODULE(geolume, m) {
            py::arg("radius"), py::arg("strength"),
            "One paint stamp (as `geolume paint`): layer 0 erases, 1..8 paint, at terrain "
            "coordinates (u, v) with radius in scene units; one undo step.")
+      .def("sculpt", &Terrain::sculpt, py::arg("mode"), py::arg("u"), py::arg("v"),
+           py::arg("radius"), py::arg("strength"),
+           "One sculpt stamp with the viewport brush (as `geolume sculpt`): mode raise, lower, "
+           "smooth or flatten at terrain coordinates (u, v) with radius in scene units; one "
+           "undo step. Returns False when the brush missed the terrain (nothing was sculpted).")
       .def("save", &Terrain::save, py::arg("path"),
            "Saves the scene (every terrain of this process) to path, whole or not at all.");
 }

@@ -276,6 +276,37 @@ def test_paint_undo_redo_match_the_program(tmp_path):
         "LAYER", "layer")
 
 
+def test_sculpt_undo_redo_match_the_program(tmp_path):
+    params = dict(QUICK, seed=5)
+    scene = str(tmp_path / "sculpted.gls")
+    program(*sets(params), "sculpt", "raise", "0.4", "0.6", "150", "0.8", "--save", scene)
+    program("--threads", "1", "--scene", scene, "solve", "--dump", str(tmp_path))
+    want = (tmp_path / "height.f32").read_bytes()
+    t = geolume.Terrain(**params)
+    before = t.solve(threads=1)["height"].tobytes()
+    before_mesh = t.mesh()["vertices"].copy()
+    assert t.sculpt("raise", 0.4, 0.6, 150.0, 0.8) is True
+    sculpted = t.solve(threads=1)["height"].tobytes()
+    assert sculpted == want and sculpted != before
+    assert not np.array_equal(t.mesh()["vertices"], before_mesh)
+    geolume.undo()
+    assert t.solve(threads=1)["height"].tobytes() == before
+    assert np.array_equal(t.mesh()["vertices"], before_mesh)
+    geolume.redo()
+    assert t.solve(threads=1)["height"].tobytes() == sculpted
+    # Off the terrain the brush meets nothing, as the program reports.
+    assert t.sculpt("lower", 3.0, 3.0, 10.0, 0.5) is False
+    assert t.solve(threads=1)["height"].tobytes() == sculpted
+    # The program gets the text Python gives each value, so both lines name it the same way.
+    for mode, radius, strength in [("dig", 150.0, 1.0), ("raise", 0.0, 1.0),
+                                   ("raise", 150.0, 2.0), ("Raise", 2e6, 0.5)]:
+        with pytest.raises(ValueError) as e:
+            t.sculpt(mode, 0.5, 0.5, radius, strength)
+        assert str(e.value) == program_error(
+            "sculpt", mode, "0.5", "0.5", str(radius), str(strength)).replace(
+            "MODE", "mode").replace("RADIUS", "radius").replace("STRENGTH", "strength")
+
+
 def test_saved_scene_loads_with_the_same_parameters(tmp_path):
     t = geolume.Terrain(**dict(QUICK, seed=41, type=3))
     t.material(snowLine=0.3)
