@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "solver/droplet_progress.h"
 #include "solver/parallel_threshold.h"
 #include "solver/row_pass.h"
 #include "solver/team_slice.h"
@@ -284,10 +285,16 @@ class InterleavedDroplets {
 
   // Runs droplets [0, count) and returns their steps. Everything it calls is inlined, so that
   // the steps of the group's droplets lie side by side in the instruction stream.
-  TRN_CPU_CLONES [[gnu::flatten]] uint64_t run(int64_t count) {
+  TRN_CPU_CLONES [[gnu::flatten]] uint64_t run(int64_t count, DropletProgress& progress) {
     uint64_t steps = 0;
     int64_t k = 0;
+    int64_t counted = 0;  // droplets already added to progress
     while (k < count) {
+      if (k - counted >= DropletProgress::kBatch) {
+        progress.add(k - counted);
+        counted = k;
+        progress.poll();
+      }
       int size = 0;
       while (size < group_ && k < count && apart(k, size)) {
         members_[size++] = trn::dropBegin(static_cast<uint32_t>(k), g_.n, c_);
@@ -352,8 +359,10 @@ class InterleavedDroplets {
 
 }  // namespace
 
-TRN_CPU_CLONES uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
+TRN_CPU_CLONES uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count,
+                                    const SolveProgress* report) {
   if (count <= 0) return 0;
+  DropletProgress progress(report, count);
   assert(grid.n == c.n && grid.height && grid.dropFlow);
   const int tiles = (grid.n + (1 << kTileShift) - 1) >> kTileShift;
   const std::unique_ptr<TileLock[]> locks(new TileLock[static_cast<size_t>(tiles) * tiles]);
@@ -364,20 +373,28 @@ TRN_CPU_CLONES uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, 
 #pragma omp parallel reduction(+ : steps) if (grid.n >= trn::kMinParallelRows)
   {
     if (omp_get_num_threads() == 1) {
-      steps += InterleavedDroplets(grid, c, brush).run(count);
+      steps += InterleavedDroplets(grid, c, brush).run(count, progress);
     } else {
       trn::joinTeamSlice();
       TileLockedCells cells(locks.get(), tiles, sleeps);
       ParkedDroplets parked;
+      const bool owner = omp_get_thread_num() == 0;  // the thread the solve runs on
+      int64_t finished = 0;                          // since this thread's last add
 #pragma omp for schedule(dynamic, 64) nowait
       for (int64_t k = 0; k < count; ++k) {
         prefetchStart(grid, c, k + 1, cells);
         steps +=
             parked.run(trn::dropBegin(static_cast<uint32_t>(k), grid.n, c), grid, c, brush, cells);
+        if (++finished == DropletProgress::kBatch && progress.on()) {
+          progress.add(finished);
+          finished = 0;
+          if (owner) progress.poll();
+        }
       }
       steps += parked.drain(grid, c, brush, cells);
     }
   }
+  progress.finish();
   return steps;
 }
 

@@ -16,6 +16,7 @@
 #include "solver/kernel_records.h"
 #include "solver/sample.h"
 #include "solver/scalar.h"
+#include "solver/solve_progress.h"
 
 namespace trn {
 
@@ -418,7 +419,9 @@ TRN_HD inline void dropClampCell(int x, int y, const Grid& g, const GenC& gc, co
 // 16 x 16 tiles its cells lie in, kept while the droplet stays on them (a locked operation only
 // when it moves onto another tile instead of one per cell; adds stay atomic with respect to each
 // other); a droplet whose tiles are taken waits parked while its thread runs others. Returns the
-// total number of droplet steps taken.
-uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count);
+// total number of droplet steps taken. progress, when given, hears "droplets" done of count on
+// the calling thread: at the start, at most ten times a second while they run, and at the end.
+uint64_t runDroplets(const trn::Grid& grid, const trn::DropC& c, int64_t count,
+                     const SolveProgress* progress = nullptr);
 // CPU pass of kDropClamp over all rows (rowPass).
 void runDropClamp(const trn::Grid& grid, const trn::GenC& g, const trn::EroC& e);

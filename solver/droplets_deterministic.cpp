@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "solver/droplet_progress.h"
 #include "solver/droplets.h"
 #include "solver/parallel_threshold.h"
 #include "solver/team_slice.h"
@@ -171,7 +172,8 @@ int64_t reproducibleDropBatch(int n) {
 
 }  // namespace trn
 
-uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, int64_t count) {
+uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, int64_t count,
+                                  const SolveProgress* report) {
   if (count <= 0) return 0;
   const int n = grid.n;
   const size_t cells = static_cast<size_t>(n) * static_cast<size_t>(n);
@@ -204,6 +206,7 @@ uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, in
   float* const flow = grid.dropFlow;
   // buckets[t * ranges + r]: thread t's changes to the cells of range r in the current batch.
   std::vector<Bucket> buckets;
+  DropletProgress progress(report, count);
   uint64_t steps = 0;
 #pragma omp parallel reduction(+ : steps) if (n >= trn::kMinParallelRows)
   {
@@ -257,6 +260,12 @@ uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, in
           height[i] += fromFixed(deposit[i], heightUnit) - acc[x];
           deposit[i] = 0;
         }
+      }
+      // The batch is in the heights: its droplets are done.
+#pragma omp master
+      {
+        progress.add(end - first);
+        progress.report();
       }
     }
 #pragma omp for schedule(static)

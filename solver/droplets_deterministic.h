@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "solver/kernel_records.h"
+#include "solver/solve_progress.h"
 
 namespace trn {
 
@@ -23,5 +24,7 @@ int64_t reproducibleDropBatch(int n);
 // trn::reproducibleDropBatch(grid.n), each batch an OpenMP loop whose changes are summed and added
 // to the heights after it; the water sums go into dropFlow after the last batch. Returns the total
 // number of droplet steps taken. Throws std::bad_alloc when the sums (28 bytes a cell) or the
-// batch's change logs cannot be allocated.
-uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, int64_t count);
+// batch's change logs cannot be allocated. progress, when given, hears "droplets" done of count
+// on the calling thread at the start and after each batch.
+uint64_t runDropletsDeterministic(const trn::Grid& grid, const trn::DropC& c, int64_t count,
+                                  const SolveProgress* progress = nullptr);

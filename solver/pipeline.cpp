@@ -63,13 +63,15 @@ bool solveCoarse(const SolveSettings& s, SolveResult& result) {
   runHydraulicIterations(grid, g, e, s.erosionIters, p);
 
   if (s.droplets > 0) {
-    reportSolveProgress(p, "droplets", 0, 1);
     const trn::DropC d = makeDropC(s, g);
+    const int64_t count = trn::dropletCount(s.droplets, n);
+    // No droplet at all (a count that truncates to none) is still the stage's one step.
+    if (count <= 0) reportSolveProgress(p, "droplets", 0, 1);
     trn::copyField(grid.heightAlt, grid.height, n);
     if (s.deterministic)
-      runDropletsDeterministic(grid, d, trn::dropletCount(s.droplets, n));
+      runDropletsDeterministic(grid, d, count, p);
     else
-      runDroplets(grid, d, trn::dropletCount(s.droplets, n));
+      runDroplets(grid, d, count, p);
     runDropClamp(grid, g, e);
   }
 

@@ -28,7 +28,8 @@ TEST_F(ProgressCli, PlainLinesWithoutATerminalAndTheSameResult) {
   ASSERT_EQ(r.code, 0) << r.err;
   for (const char* line :
        {"solve: generate 0/1 (0%)", "solve: hydraulic 0/40 (0%)", "solve: hydraulic 10/40 (25%)",
-        "solve: droplets 0/1", "solve: thermal 0/8", "solve: smooth 0/2", "solve: done in "})
+        "solve: droplets 0/87", "solve: droplets 87/87", "solve: thermal 0/8", "solve: smooth 0/2",
+        "solve: done in "})
     EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
   EXPECT_EQ(r.err.find('\r'), std::string::npos);
   EXPECT_EQ(r.out.rfind("solved 48x48 on CPU", 0), 0u) << r.out;  // stdout as before

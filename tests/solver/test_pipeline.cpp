@@ -8,7 +8,10 @@
 #include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
+#include "solver/droplets.h"
+#include "solver/droplets_deterministic.h"
 #include "solver/generation.h"
 #include "solver/grid_buffer.h"
 #include "solver/pipeline.h"
@@ -283,3 +286,42 @@ TEST(Pipeline, RefiningAHeldCoarseResultEqualsTheWholeSolve) {
 }
 
 }  // namespace
+
+// Reproducible droplets report after each batch, on the solving thread: the count rises batch by
+// batch to the solve's droplet count, and the reporter changes no byte of the result.
+TEST(Pipeline, ReproducibleDropletsReportEachBatch) {
+  SolveSettings s = trn::testing::quietSettings(128);
+  s.droplets = 200;
+  s.deterministic = true;
+  s.renderResolution = 0;
+  const int64_t count = trn::dropletCount(s.droplets, 128);
+  struct Heard {
+    std::vector<std::pair<int, int>> droplets;  // done, total
+  } heard;
+  SolveProgress progress;
+  progress.user = &heard;
+  progress.report = [](void* user, const char* stage, int done, int total) {
+    if (std::strcmp(stage, "droplets") == 0)
+      static_cast<Heard*>(user)->droplets.emplace_back(done, total);
+  };
+  const ThreadCount t(2);
+  SolveResult quiet, reported;
+  solveCpu(s, quiet);
+  s.progress = &progress;
+  solveCpu(s, reported);
+  expectSameResult(quiet, reported);
+
+  const std::vector<std::pair<int, int>>& d = heard.droplets;
+  ASSERT_GT(d.size(), 2u);
+  EXPECT_EQ(d.front().first, 0);
+  for (size_t i = 0; i < d.size(); ++i) {
+    EXPECT_EQ(d[i].second, count) << i;
+    if (i > 0) {
+      EXPECT_GT(d[i].first, d[i - 1].first) << i;
+    }
+  }
+  EXPECT_EQ(d.back().first, count);
+  // One report a batch after the first.
+  const int64_t batch = trn::reproducibleDropBatch(128);
+  EXPECT_EQ(static_cast<int64_t>(d.size()), 1 + (count + batch - 1) / batch);
+}
