@@ -123,19 +123,9 @@ using nlohmann::json;
 
 constexpr uint32_t kGeomSuper = 0x0010, kScatterA = 0x7e41d2ab;
 
-class WorkflowButtonsCli : public cli::TempFolderTest {
+// The buttons' workflows, run and read back as the workflow tests above do.
+class WorkflowButtonsCli : public WorkflowCli {
  protected:
-  cli::RunResult geolume(const std::string& args) {
-    return cli::runGeolume(args, root_, {.env = "OMP_NUM_THREADS=2", .cwd = root_});
-  }
-  json targets(const path& scene) {
-    const path out = root_ / ".targets";
-    const std::string cmd = "/usr/bin/python3 '" GEOLUME_SOURCE_DIR
-                            "/tests/cli/scene_chunks.py' targets '" +
-                            scene.string() + "' >'" + out.string() + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    return json::parse(cli::readText(out));
-  }
   static const json* node(const json& t, const std::string& name) {
     for (const json& e : t)
       if (e.contains("node") && e["node"] == name) return &e;
